@@ -1,0 +1,23 @@
+#include "platform.h"
+
+#include <cstdlib>
+
+#include <wx/stdpaths.h>
+
+wxString PlatformWindowsDirectory()
+{
+    const char* dir = std::getenv("WINDIR");
+    if (dir != nullptr && *dir != '\0')
+        return wxString::FromUTF8(dir);
+    return "/etc";
+}
+
+wxString PlatformDocumentsDirectory()
+{
+    return wxStandardPaths::Get().GetDocumentsDir();
+}
+
+void PlatformExitProcess(int code)
+{
+    std::exit(code);
+}
