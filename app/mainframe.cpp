@@ -1,0 +1,147 @@
+// mainframe.cpp - the main window's construction, state and event table.
+#include "mainframe.h"
+
+#include <wx/intl.h>
+
+#include "app_icon.h"
+#include "message_bus.h"
+#include "progress_dlg.h"
+#include "talvero_board.h"
+
+wxIMPLEMENT_CLASS(Mainframe, wxFrame);
+
+// Every handler named here is defined in the file of its concern (see
+// mainframe.h). Bus messages on TOPIC_SIGNAL_OTHER and TOPIC_FRAME_READY
+// reach the window but have no row, so they are dropped.
+wxBEGIN_EVENT_TABLE(Mainframe, wxFrame)
+    EVT_CLOSE(Mainframe::OnCloseWindow)
+    EVT_SIZE(Mainframe::OnSize)
+    EVT_PAINT(Mainframe::OnPaint)
+    EVT_MENU(ID_MENU_EXIT, Mainframe::OnExitMenu)
+    EVT_MENU(ID_MENU_ABOUT, Mainframe::OnAboutMenu)
+    EVT_COMBOBOX(ID_BOARD_COMBO, Mainframe::OnBoardSelected)
+    EVT_RADIOBOX(ID_VIEW_INPUTS_RADIO, Mainframe::OnViewInputs)
+    EVT_TIMER(ID_START_TIMER, Mainframe::OnStartTimer)
+    EVT_TIMER(ID_PREVIEW_TIMER, Mainframe::OnPreviewTimer)
+    EVT_COMMAND_RANGE(ID_RELAY_CHECKBOX_FIRST, ID_RELAY_CHECKBOX_LAST,
+                      wxEVT_CHECKBOX, Mainframe::OnRelayClicked)
+    EVT_MOVE(Mainframe::OnMove)
+    EVT_SHOW(Mainframe::OnShow)
+    EVT_COMMAND(TOPIC_VIDEO_DETECTED, EVT_BUS_MESSAGE, Mainframe::OnBoardEvent)
+    EVT_COMMAND(TOPIC_VIDEO_LOST, EVT_BUS_MESSAGE, Mainframe::OnBoardEvent)
+    EVT_COMMAND(TOPIC_RUNTIME_ERROR, EVT_BUS_MESSAGE, Mainframe::OnBoardEvent)
+    EVT_COMMAND(TOPIC_FATAL_ERROR, EVT_BUS_MESSAGE, Mainframe::OnBoardEvent)
+    EVT_COMMAND(TOPIC_PCI_CONGESTION, EVT_BUS_MESSAGE, Mainframe::OnBoardEvent)
+    EVT_COMMAND(TOPIC_BOARD_TEMPERATURE, EVT_BUS_MESSAGE, Mainframe::OnBoardEvent)
+    EVT_COMMAND(TOPIC_CORE_TEMPERATURE, EVT_BUS_MESSAGE, Mainframe::OnBoardEvent)
+    EVT_COMMAND(TOPIC_SENSORS, EVT_BUS_MESSAGE, Mainframe::OnBoardEvent)
+wxEND_EVENT_TABLE()
+
+Mainframe::Mainframe()
+    : m_startTimer(this, ID_START_TIMER),
+      m_previewTimer(this, ID_PREVIEW_TIMER),
+      m_successText(_("Success")),
+      m_yesText(_("Yes")),
+      m_noText(_("No")),
+      m_warningText(_("Warning")),
+      m_okText(_("OK")),
+      m_boardCount(0),
+      m_currentBoard(-1),
+      m_progressDlg(nullptr),
+      m_uiReady(false),
+      m_exiting(false),
+      m_previewsRunning(false),
+      m_prevVideoAlarmCallback(nullptr),
+      m_prevSensorCallback(nullptr),
+      m_prevSignalsCallback(nullptr)
+{
+    Init();
+}
+
+Mainframe::Mainframe(wxWindow* parent, wxWindowID id, const wxString& caption,
+                     const wxPoint& pos, const wxSize& size, long style)
+    : Mainframe()
+{
+    Create(parent, id, caption, pos, size, style);
+}
+
+// The exit sequence has already deleted the boards and the progress window;
+// boards left over (a window destroyed without it, as in tests) go with the
+// list. Unsubscribing keeps the bus from queueing messages for a dead window.
+Mainframe::~Mainframe()
+{
+    MessageBus::Get().Unsubscribe(this);
+}
+
+void Mainframe::Init()
+{
+    m_mainPanel = nullptr;
+    m_leftColumnSizer = nullptr;
+    m_multiBoardHint = nullptr;
+    m_boardCombo = nullptr;
+    m_infoRowsSizer = nullptr;
+    m_boardTemperatureRow = nullptr;
+    m_fan1Row = nullptr;
+    m_fan2Row = nullptr;
+    m_videoStandardValue = nullptr;
+    m_coreTemperatureValue = nullptr;
+    m_boardTemperatureValue = nullptr;
+    m_fan1Value = nullptr;
+    m_fan2Value = nullptr;
+    m_romableFirmwareValue = nullptr;
+    m_pciSlotValue = nullptr;
+    m_serialNumberValue = nullptr;
+    m_firmwareVersionValue = nullptr;
+    m_buildDateValue = nullptr;
+    m_bootloaderVersionValue = nullptr;
+    m_boardRevisionValue = nullptr;
+    m_videoInputsValue = nullptr;
+    m_audioInputsValue = nullptr;
+    m_spotMonitorsValue = nullptr;
+    m_encodersValue = nullptr;
+    m_decodersValue = nullptr;
+    m_audioOutPortsValue = nullptr;
+    m_ioSizer = nullptr;
+    m_triggersLine = nullptr;
+    m_triggerCountValue = nullptr;
+    m_triggerGrid = nullptr;
+    m_relaysLine = nullptr;
+    m_relayCountValue = nullptr;
+    m_relayGrid = nullptr;
+    m_viewInputsRadio = nullptr;
+    m_videoAreaSizer = nullptr;
+    m_largeRowSizer1 = nullptr;
+    m_largeRowSizer2 = nullptr;
+    m_largeRowSizer3 = nullptr;
+    m_largeRowSizer4 = nullptr;
+    m_largeRowLine1 = nullptr;
+    m_largeRowLine2 = nullptr;
+    m_largeRowLine3 = nullptr;
+    m_largeRowLine4 = nullptr;
+    m_smallAreaSizer = nullptr;
+    m_smallRowSizer1 = nullptr;
+    m_smallRowSizer2 = nullptr;
+    m_smallRowLine = nullptr;
+    m_videoStatusGrid = nullptr;
+}
+
+void Mainframe::CreateFrameAndControls(wxWindow* parent, wxWindowID id, const wxString& caption,
+                                       const wxPoint& pos, const wxSize& size, long style)
+{
+    wxFrame::Create(parent, id, caption, pos, size, style, "frame");
+    CreateControls();
+    Centre(wxBOTH);
+    SetIcon(AppIcon());
+    SetMinSize(size);
+}
+
+// The discovery and the exit sequence block the GUI thread, so the progress
+// window is repainted at once after each line; otherwise nothing would show
+// until they end.
+void Mainframe::UpdateProgress(const wxString& text, bool sameLine)
+{
+    if (m_progressDlg == nullptr)
+        return;
+    m_progressDlg->AddTask(text, sameLine);
+    m_progressDlg->Update();
+}

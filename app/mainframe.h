@@ -1,0 +1,256 @@
+// mainframe.h - the main window "tVLO Control Center" and owner of the
+// running state: the boards, the board shown, the progress window, the two
+// timers, the translated status words, the state flags, the SDK callbacks in
+// place before ours, and the controls.
+//
+// The member functions live in one file per concern; each section below names
+// its file.
+#ifndef TVLO_APP_MAINFRAME_H
+#define TVLO_APP_MAINFRAME_H
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include <wx/frame.h>
+#include <wx/timer.h>
+
+#include "tvlo_sdk.h"
+#include "video_panel.h"
+#include "window_ids.h"
+
+class wxBoxSizer;
+class wxCheckBox;
+class wxComboBox;
+class wxGBPosition;
+class wxGridBagSizer;
+class wxPanel;
+class wxRadioBox;
+class wxStaticLine;
+class wxStaticText;
+
+class TalveroBoard;
+class TalveroBoardProgressDlg;
+
+// Process exit code when the start-up discovery leaves nothing to show.
+constexpr int EXIT_CODE_STARTUP_FAILURE = 5101;
+
+// Number of preview slots: 16 large (0-15) and 16 small (16-31).
+constexpr int PREVIEW_SLOT_COUNT = 32;
+// Number of input-trigger labels and of relay check boxes.
+constexpr int IO_CELL_COUNT = 16;
+
+class Mainframe : public wxFrame {
+    wxDECLARE_CLASS(Mainframe);
+    wxDECLARE_EVENT_TABLE();
+
+public:
+    // ---- Construction and state (mainframe.cpp) --------------------------
+    // Two-step creation: the default constructor only clears the members;
+    // the full constructor also creates the window and runs the discovery.
+    Mainframe();
+    Mainframe(wxWindow* parent, wxWindowID id, const wxString& caption,
+              const wxPoint& pos, const wxSize& size, long style);
+    ~Mainframe() override;
+
+    // Sets every control pointer to null.
+    void Init();
+    // Creates the frame, its controls, centres it, sets the icon and makes
+    // `size` the minimum size.
+    void CreateFrameAndControls(wxWindow* parent, wxWindowID id, const wxString& caption,
+                                const wxPoint& pos, const wxSize& size, long style);
+    // Adds a line (sameLine false) or a continuation (true) to the progress
+    // window and repaints it at once; nothing without a progress window.
+    void UpdateProgress(const wxString& text, bool sameLine);
+
+    // ---- Layout (mainframe_layout.cpp) -----------------------------------
+    // Builds the menu bar, the board panel, the I/O sections, the video area
+    // and the status grid; subscribes to the bus and fills the vectors.
+    void CreateControls();
+
+    // ---- About (about_dlg.cpp) -------------------------------------------
+    void OnAboutMenu(wxCommandEvent& event);
+
+    // ---- Start-up discovery (mainframe_startup.cpp) ----------------------
+    // Creates the window and discovers the boards; returns true or ends the
+    // process with EXIT_CODE_STARTUP_FAILURE.
+    bool Create(wxWindow* parent, wxWindowID id, const wxString& caption,
+                const wxPoint& pos, const wxSize& size, long style);
+
+    // ---- Exit sequence (mainframe_exit.cpp) ------------------------------
+    // Puts back the library's callbacks, disconnects every board, closes the
+    // library and frees the boards and the progress window; runs once.
+    void ExitSequence();
+    void OnCloseWindow(wxCloseEvent& event);
+    [[noreturn]] void ExitOnFailure();
+    void OnExitMenu(wxCommandEvent& event);
+
+private:
+    // Steps of the discovery (mainframe_startup.cpp).
+    void StartSdk();
+    void CreateProgressWindow();
+    int CountBoards();
+    void BringUpBoard(int index);
+    void FillBoardCombo();
+    // Steps of the exit sequence (mainframe_exit.cpp).
+    void DisconnectBoards();
+    void CloseSdk();
+
+public:
+
+    // ---- SDK callbacks and board events (mainframe_board_events.cpp) -----
+    void RegisterSdkCallbacks();
+    void RestoreSdkCallbacks();
+    void OnBoardEvent(wxCommandEvent& event);
+    void OnChannelConnection(tvlo_chan_handle_t handle, bool connected);
+
+    // ---- Preview lifecycle and board switching (mainframe_lifecycle.cpp) -
+    void OnShow(wxShowEvent& event);
+    void OnStartTimer(wxTimerEvent& event);
+    void StopPreviews();
+    void RestartPreviews();
+    void OnViewInputs(wxCommandEvent& event);
+    void OnBoardSelected(wxCommandEvent& event);
+    void OnMove(wxMoveEvent& event);
+    void OnSize(wxSizeEvent& event);
+    void OnPaint(wxPaintEvent& event);
+
+    // ---- Preview slots and frame drawing (mainframe_preview.cpp) ---------
+    int GetPanelChannel(int slot) const;
+    void SetPanelChannel(int slot, int channel);
+    void ShowPanel(int slot, bool show);
+    bool IsPanelShown(int slot) const;
+    void ShowNoVideo(int slot, bool show);
+    void RefreshPanel(int slot);
+    void RefreshPanels();
+    wxRect DisplayRect(int slot) const;
+    void AssignChannels();
+    void SetVideoDetected(int slot, bool detected);
+    void OnPreviewTimer(wxTimerEvent& event);
+
+    // ---- Board information panel (mainframe_board_info.cpp) --------------
+    void ShowBoardInfo();
+    void SetCoreTemperature(wxString text);
+    void SetBoardTemperature(wxString text);
+    void UpdateFanStatus(uint32_t fanWord);
+
+    // ---- Input triggers and alarm outputs (mainframe_io.cpp) -------------
+    void RefreshBoardSections();
+    void LayoutVideoStatus();
+    void LayoutSensors();
+    void LayoutRelays();
+    void RefreshIo();
+    void UpdateSensorStates();
+    void UpdateRelayStates();
+    void OnRelayClicked(wxCommandEvent& event);
+
+private:
+    friend struct MainframeTestAccess;
+
+    // ---- Layout helpers (mainframe_layout.cpp) ---------------------------
+    void CreateMenu();
+    wxBoxSizer* CreateBoardChooser();
+    wxStaticText* AddInfoRow(wxBoxSizer* group, const wxString& caption, wxWindowID valueId,
+                             const wxString& value, int valueWidth, long valueStyle,
+                             wxBoxSizer** rowOut = nullptr);
+    void CreateInfoRows();
+    wxBoxSizer* CreateSectionHeader(int leadingWidth, const wxString& caption,
+                                    const wxSize& gap, wxStaticText** countOut);
+    void CreateTriggerSection();
+    void CreateRelaySection();
+    void AddRelayCell(int relay, const wxGBPosition& cell);
+    void CreateVideoArea(wxBoxSizer* topSizer);
+    wxBoxSizer* CreateLargeRow(int firstSlot);
+    wxBoxSizer* CreateSmallRow(int firstSlot);
+    void AddSlotSeparator(wxBoxSizer* row);
+    VideoPanel CreateLargeSlot(int slot, wxBoxSizer* row);
+    VideoPanel CreateSmallSlot(wxBoxSizer* row);
+    wxStaticLine* AddVideoAreaLine(wxBoxSizer* sizer);
+    void CreateVideoStatusGrid(wxBoxSizer* box);
+    void SubscribeToBoardTopics();
+    void FillControlVectors();
+
+    // ---- State ------------------------------------------------------------
+    wxTimer m_startTimer;    // deferred start of the previews, 100 ms
+    wxTimer m_previewTimer;  // one preview pass, re-armed for 5 ms
+
+    wxString m_successText;
+    wxString m_yesText;
+    wxString m_noText;
+    wxString m_warningText;
+    wxString m_okText;
+
+    // Controls: the window tree owns them; these only point at them.
+    wxPanel* m_mainPanel;
+    wxBoxSizer* m_leftColumnSizer;
+    wxStaticText* m_multiBoardHint;
+    wxComboBox* m_boardCombo;
+    wxBoxSizer* m_infoRowsSizer;
+    wxBoxSizer* m_boardTemperatureRow;
+    wxBoxSizer* m_fan1Row;
+    wxBoxSizer* m_fan2Row;
+    wxStaticText* m_videoStandardValue;
+    wxStaticText* m_coreTemperatureValue;
+    wxStaticText* m_boardTemperatureValue;
+    wxStaticText* m_fan1Value;
+    wxStaticText* m_fan2Value;
+    wxStaticText* m_romableFirmwareValue;
+    wxStaticText* m_pciSlotValue;
+    wxStaticText* m_serialNumberValue;
+    wxStaticText* m_firmwareVersionValue;
+    wxStaticText* m_buildDateValue;
+    wxStaticText* m_bootloaderVersionValue;
+    wxStaticText* m_boardRevisionValue;
+    wxStaticText* m_videoInputsValue;
+    wxStaticText* m_audioInputsValue;
+    wxStaticText* m_spotMonitorsValue;
+    wxStaticText* m_encodersValue;
+    wxStaticText* m_decodersValue;
+    wxStaticText* m_audioOutPortsValue;
+    wxBoxSizer* m_ioSizer;
+    wxStaticLine* m_triggersLine;
+    wxStaticText* m_triggerCountValue;
+    wxGridBagSizer* m_triggerGrid;
+    wxStaticLine* m_relaysLine;
+    wxStaticText* m_relayCountValue;
+    wxGridBagSizer* m_relayGrid;
+    wxRadioBox* m_viewInputsRadio;
+    wxBoxSizer* m_videoAreaSizer;
+    wxBoxSizer* m_largeRowSizer1;
+    wxBoxSizer* m_largeRowSizer2;
+    wxBoxSizer* m_largeRowSizer3;
+    wxBoxSizer* m_largeRowSizer4;
+    wxStaticLine* m_largeRowLine1;
+    wxStaticLine* m_largeRowLine2;
+    wxStaticLine* m_largeRowLine3;
+    wxStaticLine* m_largeRowLine4;
+    wxBoxSizer* m_smallAreaSizer;
+    wxBoxSizer* m_smallRowSizer1;
+    wxBoxSizer* m_smallRowSizer2;
+    wxStaticLine* m_smallRowLine;
+    wxGridBagSizer* m_videoStatusGrid;
+
+    int m_boardCount;    // boards kept by the discovery
+    int m_currentBoard;  // position in m_boards of the board shown
+    std::vector<std::unique_ptr<TalveroBoard>> m_boards;
+    // Created by the discovery, deleted by the exit sequence; a child window,
+    // so the window tree destroys it if the exit sequence never ran.
+    TalveroBoardProgressDlg* m_progressDlg;
+    bool m_uiReady;
+    bool m_exiting;
+    bool m_previewsRunning;
+    tvlo_video_alarm_callback_t m_prevVideoAlarmCallback;
+    tvlo_sensor_callback_t m_prevSensorCallback;
+    tvlo_signals_callback_t m_prevSignalsCallback;
+
+    std::vector<wxStaticText*> m_triggerLabels;        // trigger i at index i
+    std::vector<wxCheckBox*> m_relayCheckBoxes;        // relay i at index i
+    std::vector<wxStaticText*> m_videoDetectedLabels;  // input i at index i
+    std::vector<VideoPanel> m_videoPanels;             // slot i at index i
+};
+
+// Position of the combo box's current text among its items; -1 when none
+// matches (mainframe_lifecycle.cpp).
+int FindComboValue(const wxComboBox* combo);
+
+#endif // TVLO_APP_MAINFRAME_H

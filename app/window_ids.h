@@ -1,0 +1,55 @@
+// window_ids.h - the window, control and timer ids of the program's windows.
+#ifndef TVLO_APP_WINDOW_IDS_H
+#define TVLO_APP_WINDOW_IDS_H
+
+enum WindowId {
+    // Main window and its menu.
+    ID_MAINFRAME = 10000,
+    ID_MENU_ABOUT = 10001,
+    ID_MENU_EXIT = 10002,
+    ID_MAIN_PANEL = 10009,
+
+    // Value labels of the Current Board Information rows.
+    ID_FAN1_VALUE = 10003,
+    ID_FAN2_VALUE = 10004,
+    ID_BOARD_TEMPERATURE_VALUE = 10005,
+    ID_CORE_TEMPERATURE_VALUE = 10006,
+    ID_ROMABLE_FIRMWARE_VALUE = 10014,
+    ID_VIDEO_INPUTS_VALUE = 10016,
+    ID_FIRMWARE_VERSION_VALUE = 10017,
+    ID_PCI_SLOT_VALUE = 10020,
+    ID_VIDEO_STANDARD_VALUE = 10021,
+    ID_ENCODERS_VALUE = 10022,
+    ID_DECODERS_VALUE = 10025,
+    ID_AUDIO_OUT_PORTS_VALUE = 10047,
+    ID_SPOT_MONITORS_VALUE = 10048,
+    ID_AUDIO_INPUTS_VALUE = 10049,
+    ID_SERIAL_NUMBER_VALUE = 10050,
+    ID_BOOTLOADER_VERSION_VALUE = 10051,
+    ID_BUILD_DATE_VALUE = 10052,
+    ID_BOARD_REVISION_VALUE = 10053,
+    ID_CHIP_REVISION_VALUE = 10054,
+
+    // Progress window.
+    ID_PROGRESS_DIALOG = 10057,
+    ID_PROGRESS_TASK_LIST = 10058,
+    ID_PROGRESS_PANEL = 10072,
+
+    // About box.
+    ID_ABOUT_DIALOG = 10061,
+    ID_ABOUT_OK = 10062,
+
+    // Board chooser and view radio box.
+    ID_BOARD_COMBO = 10063,
+    ID_VIEW_INPUTS_RADIO = 10071,
+
+    // Relay check boxes: relay r has the id ID_RELAY_CHECKBOX_FIRST + r.
+    ID_RELAY_CHECKBOX_FIRST = 20001,
+    ID_RELAY_CHECKBOX_LAST = 20016,
+
+    // Timers.
+    ID_PREVIEW_TIMER = 30001,
+    ID_START_TIMER = 30003
+};
+
+#endif // TVLO_APP_WINDOW_IDS_H
