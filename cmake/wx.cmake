@@ -14,6 +14,10 @@ function(tvlo_wx_target name libs)
   foreach(flag IN LISTS cxxflags)
     if(flag MATCHES "^-I(.*)")
       list(APPEND includes "${CMAKE_MATCH_1}")
+    elseif(flag STREQUAL "-DwxUSE_GUI=0")
+      # Not passed on: it would hide the GUI classes (wxCommandEvent among
+      # them) from every target that links wx::core and, through another
+      # library, wx::base. wxBase code builds the same without it.
     else()
       list(APPEND options "${flag}")
     endif()

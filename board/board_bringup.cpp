@@ -1,0 +1,127 @@
+#include "talvero_board.h"
+
+#include <cstring>
+#include <string>
+
+#include <wx/intl.h>
+
+#include "debug_log.h"
+#include "message_bus.h"
+#include "sdk_call.h"
+#include "sdk_text.h"
+
+OpenResult TalveroBoard::Open(int32_t index)
+{
+    m_boardIndex = index;
+    const uint32_t board = static_cast<uint32_t>(m_boardIndex);
+
+    tvlo_err_t result = ReadPciAttributes();
+    if (result != TVLO_ERR_NONE)
+        return {static_cast<int32_t>(result), OPEN_STAGE_PCI};
+
+    const int lookup = ReadConfigFile(m_deviceId, m_firmwareFile, m_d1Text,
+                                      m_defaultVideoStandard, m_modelNameCache);
+    if (lookup != CONFIG_BOARD_FOUND)
+        return {0, lookup};
+
+    // Exact texts: "1" alone allows D1; NTSC in any case prefers NTSC.
+    m_d1Allowed = m_d1Text == "1";
+    m_defaultVideoStandard.MakeUpper();
+    m_ntscPreferred = m_defaultVideoStandard == "NTSC";
+
+    ApplySdkSettings();
+
+    result = LoadFirmware();
+    if (result != TVLO_ERR_NONE) {
+        m_opened = false;
+        return {static_cast<int32_t>(result), OPEN_STAGE_FIRMWARE};
+    }
+
+    result = SdkCall([&] { return tvlo_get_supported_vstd(board, &m_supportedStandards); });
+    if (result != TVLO_ERR_NONE) {
+        // Joins the firmware-load entry; the firmware's name tells the standards.
+        LogAppendSdkError(result, wxString::Format(_("Talvero Board %d: tvlo_get_supported_vstd"),
+                                                   m_boardIndex));
+        StandardsFromFirmwareName(m_firmwareFile);
+    }
+
+    m_videoStandard = ChooseVideoStandard(m_supportedStandards, m_d1Allowed, m_ntscPreferred);
+    m_videoStandardName = VideoStandardName(m_videoStandard);
+    LogNewEntry(_("Using video standard: ") + m_videoStandardName);
+
+    result = Connect();
+    if (result != TVLO_ERR_NONE) {
+        m_opened = false;
+        return {static_cast<int32_t>(result), OPEN_STAGE_CONNECT};
+    }
+
+    if (m_numSensors > 0)
+        ReadSensors();
+
+    m_opened = true;
+    return {0, OPEN_STAGE_OK};
+}
+
+tvlo_err_t TalveroBoard::ReadPciAttributes()
+{
+    LogNewEntry(wxString::Format(_("Board %d: Getting PCI attributes..."), m_boardIndex));
+
+    tvlo_pci_attrib_t attrib;
+    std::memset(&attrib, 0, sizeof attrib);
+    const tvlo_err_t result = SdkCall(
+        [&] { return tvlo_get_pci_attrib(static_cast<uint32_t>(m_boardIndex), &attrib); });
+    if (result != TVLO_ERR_NONE) {
+        LogAppendSdkError(result, "tvlo_get_pci_attrib");
+        return result;
+    }
+
+    m_pciSlot = static_cast<int32_t>(attrib.slot_num);
+    m_boardType = attrib.board_type;
+    m_boardName = ModelName(m_boardType);
+    m_deviceId = attrib.device_id;
+    m_serialNumber = TextFromBytes(attrib.serial_num, strnlen(attrib.serial_num, sizeof attrib.serial_num));
+    LogAppend(m_successText + _(": Model is ") + m_boardName);
+
+    // The slot prints as the unsigned number the library reported.
+    LogNewEntry(wxString::Format(
+        _("pci_attributes:   slot_num=%lu, board_type=0x%08x, serial_num=%s, vendor_id=0x%04x, "
+          "device_id=0x%04x, sub_vendor=0x%04x, sub_id=0x%04x\n"),
+        static_cast<unsigned long>(static_cast<uint32_t>(m_pciSlot)), m_boardType, m_serialNumber,
+        static_cast<unsigned>(attrib.vendor_id), static_cast<unsigned>(attrib.device_id),
+        static_cast<unsigned>(attrib.sub_vendor), static_cast<unsigned>(attrib.sub_id)));
+    return TVLO_ERR_NONE;
+}
+
+void TalveroBoard::ApplySdkSettings()
+{
+    // Failures are ignored: the library then keeps its own settings.
+    std::memset(&m_sdkSettings, 0, sizeof m_sdkSettings);
+    if (SdkCall([&] { return tvlo_get_sdk_settings(&m_sdkSettings); }) != TVLO_ERR_NONE)
+        return;
+    // The library copies the bare file name during the call.
+    const std::string fileName = BytesFromText(SDK_DEBUG_LOG_FILE_NAME);
+    m_sdkSettings.debug_flag = static_cast<uint32_t>(m_debugFlag);
+    m_sdkSettings.debug_file_name = fileName.c_str();
+    SdkCall([&] { return tvlo_set_sdk_settings(&m_sdkSettings); });
+    m_sdkSettings.debug_file_name = nullptr;
+}
+
+tvlo_err_t TalveroBoard::LoadFirmware()
+{
+    LogNewEntry(m_firmwareFile);
+    const wxString text = wxString::Format(_("Board %d: Loading Firmware..."), m_boardIndex);
+    LogNewEntry(text);
+    MessageBus::Get().PostProgress(text, PROGRESS_NEW_LINE);
+
+    // The path is handed over whole, however long it is.
+    const std::string path = BytesFromText(m_firmwareFile);
+    const tvlo_err_t result = SdkCall(
+        [&] { return tvlo_upgrade_firmware(static_cast<uint32_t>(m_boardIndex), path.c_str()); });
+    if (result != TVLO_ERR_NONE) {
+        LogAppendSdkError(result, "tvlo_upgrade_firmware");
+        return result;
+    }
+    MessageBus::Get().PostProgress(m_successText, PROGRESS_SAME_LINE);
+    LogAppend(m_successText);
+    return TVLO_ERR_NONE;
+}

@@ -1,0 +1,20 @@
+#include "talvero_board.h"
+
+void BoardChannel::Init(uint32_t videoStd, uint32_t decimationCode)
+{
+    video_std = videoStd;
+    decimation = decimationCode;
+    RefreshSize();
+}
+
+void BoardChannel::SetCode(uint32_t decimationCode)
+{
+    decimation = decimationCode;
+    RefreshSize();
+}
+
+void BoardChannel::RefreshSize()
+{
+    width = tvlo_get_video_width(video_std, decimation);
+    height = tvlo_get_video_height(video_std, decimation, 1);
+}

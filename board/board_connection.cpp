@@ -1,0 +1,179 @@
+#include "talvero_board.h"
+
+#include <algorithm>
+#include <cstring>
+#include <ctime>
+
+#include <wx/intl.h>
+
+#include "debug_log.h"
+#include "message_bus.h"
+#include "sdk_call.h"
+
+namespace {
+
+// A count the library reports, kept within what the board object holds.
+int32_t Bounded(int32_t count, int32_t most)
+{
+    return std::clamp(count, 0, most);
+}
+
+} // namespace
+
+tvlo_err_t TalveroBoard::Connect()
+{
+    const uint32_t board = static_cast<uint32_t>(m_boardIndex);
+    MessageBus& bus = MessageBus::Get();
+    bus.PostProgress(wxString::Format(_("Board %d: Connecting..."), m_boardIndex), PROGRESS_NEW_LINE);
+
+    std::memset(&m_connectSettings, 0, sizeof m_connectSettings);
+    m_connectSettings.option_a = 1;
+    m_connectSettings.option_b = 0;
+    m_connectSettings.video_std = m_videoStandard;
+    tvlo_err_t result = SdkCall([&] { return tvlo_board_connect_ex(board, &m_connectSettings); });
+
+    if (result == TVLO_ERR_WRONG_VSTD) {
+        // One retry with the same picture size in the other TV system; the
+        // refusal itself is not logged.
+        m_videoStandard = ChooseVideoStandard(m_supportedStandards, m_d1Allowed, !m_ntscPreferred);
+        m_videoStandardName = VideoStandardName(m_videoStandard);
+        LogNewEntry(_("Using video standard: ") + m_videoStandardName);
+        m_connectSettings.video_std = m_videoStandard;
+        result = SdkCall([&] { return tvlo_board_connect_ex(board, &m_connectSettings); });
+    }
+    if (result != TVLO_ERR_NONE) {
+        LogAppendSdkError(result, "tvlo_board_connect_ex");
+        return result;
+    }
+    LogAppend(m_successText);
+
+    bus.PostProgress(wxString::Format(_("Board %d: Getting Board Attributes..."), m_boardIndex),
+                     PROGRESS_NEW_LINE);
+    if ((result = ReadBoardAttributes()) != TVLO_ERR_NONE)
+        return result;
+    if ((result = ReadBoardConfig()) != TVLO_ERR_NONE)
+        return result;
+    bus.PostProgress(m_successText, PROGRESS_SAME_LINE);
+
+    bus.PostProgress(wxString::Format(_("Board %d: Getting Firmware Information..."), m_boardIndex),
+                     PROGRESS_NEW_LINE);
+    if ((result = ReadFirmwareVersion()) != TVLO_ERR_NONE)
+        return result;
+    bus.PostProgress(m_successText, PROGRESS_SAME_LINE);
+
+    if ((result = SendDateTime()) != TVLO_ERR_NONE)
+        return result;
+    EnableTemperatureSignal(5, 1); // a board without the signal still works
+
+    m_connected = true;
+    return TVLO_ERR_NONE;
+}
+
+tvlo_err_t TalveroBoard::ReadBoardAttributes()
+{
+    LogNewEntry(wxString::Format(_("Board %d: Getting Attributes..."), m_boardIndex));
+
+    tvlo_board_attrib_t attrib;
+    std::memset(&attrib, 0, sizeof attrib);
+    const tvlo_err_t result = SdkCall(
+        [&] { return tvlo_get_board_attributes(static_cast<uint32_t>(m_boardIndex), &attrib); });
+    if (result != TVLO_ERR_NONE) {
+        LogAppendSdkError(result, "tvlo_get_board_attributes");
+        return result;
+    }
+    m_boardType = attrib.board_type;
+    m_boardName = ModelName(m_boardType); // a configured name wins over the table
+    m_pciSlot = static_cast<int32_t>(attrib.slot_num);
+    m_boardRevision = static_cast<int32_t>(attrib.board_revision);
+    LogAppend(m_successText);
+    return TVLO_ERR_NONE;
+}
+
+tvlo_err_t TalveroBoard::ReadBoardConfig()
+{
+    LogNewEntry(wxString::Format(_("Board %d: Getting Configuration..."), m_boardIndex));
+
+    tvlo_board_config_t config;
+    std::memset(&config, 0, sizeof config);
+    const tvlo_err_t result = SdkCall(
+        [&] { return tvlo_get_board_config(static_cast<uint32_t>(m_boardIndex), &config); });
+    if (result != TVLO_ERR_NONE) {
+        LogAppendSdkError(result, "tvlo_get_board_config");
+        return result;
+    }
+
+    // The records carry the standard the board runs, not necessarily the one
+    // it was connected with. Counts beyond what the board object holds are
+    // cut, so no loop over them runs past a record or a state bit.
+    m_currentVideoStandard = config.video_std;
+    m_numVideoInputs = Bounded(config.num_video_inputs, MAX_VIDEO_INPUTS);
+    m_channels.assign(static_cast<size_t>(m_numVideoInputs), BoardChannel());
+    for (BoardChannel& channel : m_channels)
+        channel.Init(m_currentVideoStandard, 1);
+
+    m_numAudioInputs = config.num_audio_inputs;
+    m_numAudioOutPorts = config.num_audio_out_ports;
+    m_numDecoders = config.num_decoders;
+    m_numEncoders = config.num_encoders;
+    m_numSpotMonitors = config.num_spot_monitors;
+    m_numSensors = Bounded(config.num_sensors, MAX_SENSORS);
+    m_numRelays = Bounded(config.num_relays, MAX_RELAYS);
+    m_streamParam = tvlo_get_vstd_stream_param(m_currentVideoStandard);
+
+    LogAppend(m_successText);
+    return TVLO_ERR_NONE;
+}
+
+tvlo_err_t TalveroBoard::ReadFirmwareVersion()
+{
+    LogNewEntry(wxString::Format(_("Board %d: Getting FW and Bootloader version info..."),
+                                 m_boardIndex));
+
+    std::memset(&m_firmwareVersionInfo, 0, sizeof m_firmwareVersionInfo);
+    const tvlo_err_t result = SdkCall([&] {
+        return tvlo_get_firmware_version(static_cast<uint32_t>(m_boardIndex), &m_firmwareVersionInfo);
+    });
+    if (result != TVLO_ERR_NONE) {
+        LogAppendSdkError(result, "tvlo_get_firmware_version");
+        return result;
+    }
+
+    const tvlo_firmware_ver_t& version = m_firmwareVersionInfo;
+    m_firmwareVersion = wxString::Format("%d.%d.%d.%d", version.fw_major, version.fw_minor,
+                                         version.fw_revision, static_cast<int32_t>(version.fw_build));
+    m_firmwareBuildDate = wxString::Format("%d/%d/%d", version.build_month, version.build_day,
+                                           version.build_year);
+    m_bootloaderVersion = wxString::Format("%d.%d", version.boot_major, version.boot_minor);
+    LogAppend(m_successText + ": FW v" + m_firmwareVersion + "; BL v" + m_bootloaderVersion);
+    return TVLO_ERR_NONE;
+}
+
+tvlo_err_t TalveroBoard::SendDateTime()
+{
+    LogNewEntry(wxString::Format(
+        _("Board %d: Sending elapsed time since midnight 1/1/1970 in seconds..."), m_boardIndex));
+
+    const int64_t seconds = static_cast<int64_t>(std::time(nullptr));
+    const tvlo_err_t result = SdkCall(
+        [&] { return tvlo_set_date_time(static_cast<uint32_t>(m_boardIndex), seconds); });
+    if (result != TVLO_ERR_NONE) {
+        LogAppendSdkError(result, "tvlo_set_date_time");
+        return result;
+    }
+    LogAppend(m_successText);
+    return TVLO_ERR_NONE;
+}
+
+tvlo_err_t TalveroBoard::EnableTemperatureSignal(uint8_t first, uint8_t second)
+{
+    LogNewEntry(wxString::Format(_("Board %d: Enabling board temperature reading..."), m_boardIndex));
+
+    const tvlo_err_t result = SdkCall([&] {
+        return tvlo_enable_temperature_signal(static_cast<uint8_t>(m_boardIndex), first, second);
+    });
+    if (result != TVLO_ERR_NONE)
+        LogAppendSdkError(result, "tvlo_enable_temperature_signal");
+    else
+        LogAppend(m_successText);
+    return result;
+}

@@ -1,0 +1,27 @@
+// debug_log.h - the three ways a board step writes to the debug log: open a
+// new entry, append its outcome, or append the library's error for a call.
+#ifndef TVLO_DEBUG_LOG_H
+#define TVLO_DEBUG_LOG_H
+
+#include <wx/string.h>
+
+#include "log_files.h"
+#include "tvlo_sdk.h"
+
+inline void LogNewEntry(const wxString& text)
+{
+    WriteLog(text, false, DEBUG_LOG_FILE_NAME);
+}
+
+inline void LogAppend(const wxString& text)
+{
+    WriteLog(text, true, DEBUG_LOG_FILE_NAME);
+}
+
+// Appends callName, ": " and the library's text for code.
+inline void LogAppendSdkError(tvlo_err_t code, const wxString& callName)
+{
+    LogSdkError(code, true, DEBUG_LOG_FILE_NAME, callName);
+}
+
+#endif // TVLO_DEBUG_LOG_H

@@ -1,0 +1,107 @@
+#include "log_files.h"
+
+#include <ctime>
+#include <string>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <wx/filename.h>
+
+#include "platform.h"
+#include "sdk_text.h"
+
+const wxString DEBUG_LOG_FILE_NAME = "tvloCC_debug.log";
+const wxString SIGNALS_LOG_FILE_NAME = "tvloCC_signals.log";
+const wxString SDK_DEBUG_LOG_FILE_NAME = "tvloCC_SDK_debug.log";
+
+namespace {
+
+// Closes a file descriptor when it goes out of scope.
+class FileDescriptor
+{
+public:
+    explicit FileDescriptor(int fd) : m_fd(fd) {}
+    ~FileDescriptor()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    FileDescriptor(const FileDescriptor&) = delete;
+    FileDescriptor& operator=(const FileDescriptor&) = delete;
+
+    int Get() const { return m_fd; }
+    bool IsOpen() const { return m_fd >= 0; }
+
+private:
+    int m_fd;
+};
+
+// The log's path, built anew on every call; empty when there is no Documents
+// folder to put it in.
+std::string LogPath(const wxString& name)
+{
+    const wxString folder = PlatformDocumentsDirectory();
+    if (folder.empty())
+        return std::string();
+    return BytesFromText(folder + wxFileName::GetPathSeparator() + name);
+}
+
+// The local date and time as the classic locale's "%c" reads on the original
+// platform: 12/13/26 15:07:09.
+std::string Timestamp()
+{
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    char text[32];
+    const size_t length = std::strftime(text, sizeof text, "%m/%d/%y %H:%M:%S", &local);
+    return std::string(text, length);
+}
+
+bool WriteAll(int fd, const std::string& bytes)
+{
+    size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t written = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (written < 0)
+            return false;
+        done += static_cast<size_t>(written);
+    }
+    return true;
+}
+
+} // namespace
+
+bool CreateLog(const wxString& name)
+{
+    const std::string path = LogPath(name);
+    if (path.empty())
+        return false;
+    const FileDescriptor file(::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
+    return file.IsOpen();
+}
+
+void WriteLog(const wxString& text, bool continueLine, const wxString& name)
+{
+    const std::string path = LogPath(name);
+    if (path.empty())
+        return;
+    // No O_CREAT: a log that is missing stays missing.
+    const FileDescriptor file(::open(path.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC));
+    struct stat status;
+    if (!file.IsOpen() || ::fstat(file.Get(), &status) != 0 || !S_ISREG(status.st_mode))
+        return;
+
+    std::string bytes = continueLine ? " " : "\r\n[" + Timestamp() + "]: ";
+    const std::string body = BytesFromText(text);
+    bytes.append(body, 0, body.find('\0')); // the text ends at its first NUL
+    WriteAll(file.Get(), bytes);
+}
+
+void LogSdkError(tvlo_err_t code, bool continueLine, const wxString& name,
+                 const wxString& callName)
+{
+    WriteLog(callName + ": " + SdkErrorText(code), continueLine, name);
+}

@@ -1,0 +1,40 @@
+#include "sdk_text.h"
+
+#include <wx/strconv.h>
+
+namespace {
+
+// Decodes UTF-8 and maps every byte that is not valid UTF-8 into the private
+// use area, from where the same converter writes it back as the original byte.
+const wxMBConv& ByteConverter()
+{
+    static const wxMBConvUTF8 converter(wxMBConvUTF8::MAP_INVALID_UTF8_TO_PUA);
+    return converter;
+}
+
+} // namespace
+
+wxString TextFromBytes(const char* bytes)
+{
+    if (bytes == nullptr)
+        return wxString();
+    return wxString(bytes, ByteConverter());
+}
+
+wxString TextFromBytes(const char* bytes, size_t length)
+{
+    if (bytes == nullptr || length == 0)
+        return wxString();
+    return wxString(bytes, ByteConverter(), length);
+}
+
+std::string BytesFromText(const wxString& text)
+{
+    const wxScopedCharBuffer bytes = text.mb_str(ByteConverter());
+    return std::string(bytes.data(), bytes.length());
+}
+
+wxString SdkErrorText(tvlo_err_t code)
+{
+    return TextFromBytes(tvlo_get_error_text(code));
+}

@@ -1,0 +1,78 @@
+#include "talvero_board.h"
+
+#include <wx/intl.h>
+
+#include "log_files.h"
+#include "sdk_call.h"
+
+namespace {
+
+bool IsStateIndex(int32_t index, int32_t count)
+{
+    return index >= 0 && index < count;
+}
+
+} // namespace
+
+void TalveroBoard::SetSensorState(int32_t index, bool state)
+{
+    if (IsStateIndex(index, MAX_SENSORS))
+        m_sensorStates.set(static_cast<size_t>(index), state);
+}
+
+bool TalveroBoard::GetSensorState(int32_t index) const
+{
+    return IsStateIndex(index, MAX_SENSORS) && m_sensorStates.test(static_cast<size_t>(index));
+}
+
+void TalveroBoard::SetRelayState(int32_t index, bool state)
+{
+    if (IsStateIndex(index, MAX_RELAYS))
+        m_relayStates.set(static_cast<size_t>(index), state);
+}
+
+bool TalveroBoard::GetRelayState(int32_t index) const
+{
+    return IsStateIndex(index, MAX_RELAYS) && m_relayStates.test(static_cast<size_t>(index));
+}
+
+void TalveroBoard::ApplySensorStateMap(uint32_t map)
+{
+    for (int32_t i = 0; i < m_numSensors; ++i)
+        SetSensorState(i, (map >> i) & 1u);
+}
+
+void TalveroBoard::SetAllSensorBits(SensorMap which)
+{
+    uint32_t& map = which == SensorMap::A ? m_sensorMapA : m_sensorMapB;
+    for (int32_t i = 0; i < m_numSensors; ++i)
+        map |= 1u << i;
+}
+
+void TalveroBoard::ReadSensors()
+{
+    const uint32_t board = static_cast<uint32_t>(m_boardIndex);
+    const tvlo_err_t result = SdkCall([&] { return tvlo_get_sensors(board, &m_sensorMapA, &m_sensorMapB); });
+    if (result == TVLO_ERR_NONE && m_sensorMapA != 0)
+        return;
+
+    // No usable map A: watch every sensor and write the maps back.
+    SetAllSensorBits(SensorMap::A);
+    SetAllSensorBits(SensorMap::B);
+    LogSdkError(result, false, DEBUG_LOG_FILE_NAME,
+                wxString::Format(_("Talvero Board %d: tvlo_get_sensors"), m_boardIndex));
+    ConfigureSensors();
+}
+
+void TalveroBoard::ConfigureSensors()
+{
+    const uint32_t board = static_cast<uint32_t>(m_boardIndex);
+    const tvlo_err_t result = SdkCall([&] { return tvlo_config_sensors(board, m_sensorMapA, m_sensorMapB); });
+    if (result != TVLO_ERR_NONE)
+        LogSdkError(result, true, DEBUG_LOG_FILE_NAME,
+                    wxString::Format(_("Talvero Board %d: tvlo_config_sensors"), m_boardIndex));
+
+    uint32_t states = 0;
+    SdkCall([&] { return tvlo_get_sensor_states(board, &states); });
+    ApplySensorStateMap(states);
+}

@@ -1,0 +1,13 @@
+#include "talvero_board.h"
+
+#include <wx/intl.h>
+
+TalveroBoard::TalveroBoard()
+    : m_successText(_("Success"))
+{
+}
+
+wxString TalveroBoard::DecimalText(int32_t value)
+{
+    return wxString::Format(_("%d"), value);
+}
