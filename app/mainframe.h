@@ -103,6 +103,13 @@ public:
     void RestoreSdkCallbacks();
     void OnBoardEvent(wxCommandEvent& event);
     void OnChannelConnection(tvlo_chan_handle_t handle, bool connected);
+    // Position in m_boards of the board with this SDK board index; -1 when
+    // no board has it.
+    int FindBoardPosition(uint32_t boardIndex) const;
+    // The SDK board index names the board shown, and the window is not exiting.
+    bool IsBoardShown(uint32_t boardIndex) const;
+    // A sensor map of a board: kept by that board, shown if it is the one shown.
+    void ApplySensorStates(uint32_t boardIndex, uint32_t map);
 
     // ---- Preview lifecycle and board switching (mainframe_lifecycle.cpp) -
     void OnShow(wxShowEvent& event);
@@ -114,6 +121,8 @@ public:
     void OnMove(wxMoveEvent& event);
     void OnSize(wxSizeEvent& event);
     void OnPaint(wxPaintEvent& event);
+    // The board shown; null when m_currentBoard names no board.
+    TalveroBoard* CurrentBoard() const;
 
     // ---- Preview slots and frame drawing (mainframe_preview.cpp) ---------
     int GetPanelChannel(int slot) const;

@@ -1,6 +1,10 @@
-// sdk_callbacks.h - the callbacks the program hands to the board library.
-// They run on the library's threads, touch no window and only post on the
-// message bus.
+// sdk_callbacks.h - the notification callbacks the program hands the board
+// library, and the temperature text helper they use.
+//
+// The library calls the three callbacks on threads of its own. They touch no
+// window and no board object: each formats what it needs and posts it on the
+// message bus, and the main window handles it on the GUI thread
+// (Mainframe::OnBoardEvent).
 #ifndef TVLO_APP_SDK_CALLBACKS_H
 #define TVLO_APP_SDK_CALLBACKS_H
 
@@ -10,11 +14,22 @@
 
 #include "tvlo_sdk.h"
 
+// A core temperature of this many degrees Celsius or more puts "WARNING: "
+// in front of both temperature texts of a signal.
+constexpr uint32_t TEMPERATURE_WARNING_C = 85;
+
+// Signals: errors, PCI congestion and temperatures. `info` may be NULL.
 void OnSdkSignal(uint32_t board_index, const tvlo_signal_info_t* info);
+
+// Video alarms: video detected or lost on a channel; other kinds are ignored.
 void OnSdkVideoAlarm(tvlo_chan_handle_t handle, uint32_t alarm_kind, uint32_t alarm_data);
+
+// Sensor (input trigger) states of a board: bit i is sensor i.
 void OnSdkSensors(uint32_t board_index, uint32_t sensor_state_map);
 
-// The Fahrenheit text of the number at the start of a Celsius text.
+// The Fahrenheit text ("146.3°F") of the number at the start of a Celsius
+// text ("63.5°C"); a text without a number reads as 0. The number is read and
+// written in the C locale whatever the process locale is.
 wxString FahrenheitText(const wxString& celsius);
 
 #endif // TVLO_APP_SDK_CALLBACKS_H
