@@ -1,0 +1,69 @@
+// kernels.h - the interface every processor-specific kernel set implements.
+//
+// The drivers (convert.cpp, resize.cpp) check the arguments and walk the
+// picture; a kernel set only does the inner loops. Every kernel set computes
+// exactly the same integers as the portable one (fixed_point.h), so the
+// choice of kernels never changes a picture.
+//
+// The SSE4.1, AVX2 and AVX-512 sets live in files compiled with their own
+// instruction-set flags. Those files must not instantiate templates or
+// inline functions that other files also use: the linker keeps one copy of
+// such code, and a copy built for AVX2 would then run on every processor.
+#ifndef IMGKIT_KERNELS_H
+#define IMGKIT_KERNELS_H
+
+#include <stdint.h>
+
+namespace imgkit {
+
+// One destination pixel of the horizontal resize pass: the index of the
+// first of its two source pixels' pairs (3 x the left source column) and
+// the two weights (Q14, summing to 16384) packed as low and high half.
+struct HorizontalTap {
+    int32_t offset;
+    int32_t weights;
+};
+
+struct Kernels {
+    const char* name;
+
+    // Converts two luma rows sharing one chroma row; width is even.
+    void (*convertRowPair)(const uint8_t* y0, const uint8_t* y1, const uint8_t* u,
+                           const uint8_t* v, uint8_t* rgb0, uint8_t* rgb1, int width);
+
+    // Blends two source rows of `elements` bytes (3 x width) with the
+    // vertical weight (Q15) and stores, for each element i, the pair
+    // (value i, value i + 3) in Q7 as the low and high half of pairs[i].
+    // The last pixel has no right neighbour: its high halves are 0.
+    void (*verticalPairs)(const uint8_t* row0, const uint8_t* row1, int weightQ15,
+                          int32_t* pairs, int elements);
+
+    // Produces one destination row of `width` pixels from the pairs.
+    void (*horizontal)(const int32_t* pairs, const HorizontalTap* taps, uint8_t* dst,
+                       int width);
+};
+
+// The portable row functions; the vector kernels use them for the columns
+// left over after their last full vector.
+void convertRowPairPortable(const uint8_t* y0, const uint8_t* y1, const uint8_t* u,
+                            const uint8_t* v, uint8_t* rgb0, uint8_t* rgb1, int width);
+void verticalPairsPortable(const uint8_t* row0, const uint8_t* row1, int weightQ15,
+                           int32_t* pairs, int first, int elements);
+void horizontalPortable(const int32_t* pairs, const HorizontalTap* taps, uint8_t* dst,
+                        int first, int width);
+
+// The AVX2 horizontal pass, which the AVX-512 set shares.
+void horizontalAvx2(const int32_t* pairs, const HorizontalTap* taps, uint8_t* dst, int width);
+
+extern const Kernels kPortableKernels;
+extern const Kernels kSse41Kernels;
+extern const Kernels kAvx2Kernels;
+extern const Kernels kAvx512Kernels;
+
+// The kernel set in use: the forced one, else the fastest this processor
+// runs (chosen on first use).
+const Kernels& activeKernels();
+
+}  // namespace imgkit
+
+#endif

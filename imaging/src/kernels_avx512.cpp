@@ -1,0 +1,137 @@
+// kernels_avx512.cpp - AVX-512 kernels (F, BW and VBMI): 64 pixels per step
+// in the conversion and 32 values per step in the vertical resize pass; the
+// horizontal pass is the AVX2 one. Built with -mavx512f -mavx512bw
+// -mavx512vbmi; see kernels.h before adding helpers.
+//
+// As in the AVX2 kernels, unpacking and packing per 128-bit quarter keeps
+// pixels and chroma terms matched. The byte permutes of VBMI then build
+// packed R, G, B from the three channel registers directly.
+#include <immintrin.h>
+
+#include "fixed_point.h"
+#include "kernels.h"
+
+namespace imgkit {
+namespace {
+
+// Output block k (64 bytes) of 64 pixels' packed R, G, B: byte j is channel
+// (64k + j) % 3 of pixel (64k + j) / 3. redGreen picks R (index p) or G
+// (64 + p) from the two-register permute; blue picks B for the bytes in
+// blueBytes.
+struct VbmiInterleave {
+    uint8_t redGreen[3][64];
+    uint8_t blue[3][64];
+    uint64_t blueBytes[3];
+};
+
+constexpr VbmiInterleave makeVbmiInterleave() {
+    VbmiInterleave t{};
+    for (int block = 0; block < 3; ++block)
+        for (int j = 0; j < 64; ++j) {
+            const int g = 64 * block + j, pixel = g / 3, channel = g % 3;
+            t.redGreen[block][j] = static_cast<uint8_t>(channel == 1 ? 64 + pixel : pixel);
+            t.blue[block][j] = static_cast<uint8_t>(pixel);
+            if (channel == 2) t.blueBytes[block] |= uint64_t{1} << j;
+        }
+    return t;
+}
+
+constexpr VbmiInterleave kVbmiInterleave = makeVbmiInterleave();
+
+struct ChromaVectors {
+    __m512i r, g, b;
+};
+
+__m512i widen32(const uint8_t* p) {
+    return _mm512_cvtepu8_epi16(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(p)));
+}
+
+ChromaVectors chromaVectors(const uint8_t* u, const uint8_t* v) {
+    const __m512i offset = _mm512_set1_epi16(128);
+    const __m512i rounding = _mm512_set1_epi16(kChromaRounding);
+    const __m512i u64 = _mm512_slli_epi16(_mm512_sub_epi16(widen32(u), offset), 6);
+    const __m512i v64 = _mm512_slli_epi16(_mm512_sub_epi16(widen32(v), offset), 6);
+    ChromaVectors t;
+    t.r = _mm512_add_epi16(_mm512_add_epi16(v64, _mm512_mulhrs_epi16(v64, _mm512_set1_epi16(kRfromV))),
+                           rounding);
+    t.g = _mm512_add_epi16(_mm512_add_epi16(_mm512_mulhrs_epi16(u64, _mm512_set1_epi16(kGfromU)),
+                                            _mm512_mulhrs_epi16(v64, _mm512_set1_epi16(kGfromV))),
+                           rounding);
+    t.b = _mm512_add_epi16(_mm512_add_epi16(_mm512_add_epi16(u64, u64),
+                                            _mm512_mulhrs_epi16(u64, _mm512_set1_epi16(kBfromU))),
+                           rounding);
+    return t;
+}
+
+__m512i channel(__m512i yLow, __m512i yHigh, __m512i termLow, __m512i termHigh) {
+    return _mm512_packus_epi16(_mm512_srai_epi16(_mm512_adds_epi16(yLow, termLow), kLumaShift),
+                               _mm512_srai_epi16(_mm512_adds_epi16(yHigh, termHigh), kLumaShift));
+}
+
+__m512i load64(const uint8_t* p) { return _mm512_loadu_si512(p); }
+
+void storeInterleaved(uint8_t* dst, __m512i r, __m512i g, __m512i b) {
+    for (int k = 0; k < 3; ++k) {
+        const __m512i redGreen = _mm512_permutex2var_epi8(r, load64(kVbmiInterleave.redGreen[k]), g);
+        const __m512i out = _mm512_mask_permutexvar_epi8(redGreen, kVbmiInterleave.blueBytes[k],
+                                                         load64(kVbmiInterleave.blue[k]), b);
+        _mm512_storeu_si512(dst + 64 * k, out);
+    }
+}
+
+void convertRow(const uint8_t* y, uint8_t* rgb, const ChromaVectors& low, const ChromaVectors& high) {
+    const __m512i luma = load64(y);
+    const __m512i zero = _mm512_setzero_si512();
+    const __m512i yLow = _mm512_slli_epi16(_mm512_unpacklo_epi8(luma, zero), kLumaShift);
+    const __m512i yHigh = _mm512_slli_epi16(_mm512_unpackhi_epi8(luma, zero), kLumaShift);
+    storeInterleaved(rgb, channel(yLow, yHigh, low.r, high.r), channel(yLow, yHigh, low.g, high.g),
+                     channel(yLow, yHigh, low.b, high.b));
+}
+
+void convertRowPair(const uint8_t* y0, const uint8_t* y1, const uint8_t* u, const uint8_t* v,
+                    uint8_t* rgb0, uint8_t* rgb1, int width) {
+    int x = 0;
+    for (; x + 64 <= width; x += 64) {
+        const ChromaVectors t = chromaVectors(u + x / 2, v + x / 2);
+        const ChromaVectors low = {_mm512_unpacklo_epi16(t.r, t.r), _mm512_unpacklo_epi16(t.g, t.g),
+                                   _mm512_unpacklo_epi16(t.b, t.b)};
+        const ChromaVectors high = {_mm512_unpackhi_epi16(t.r, t.r), _mm512_unpackhi_epi16(t.g, t.g),
+                                    _mm512_unpackhi_epi16(t.b, t.b)};
+        convertRow(y0 + x, rgb0 + 3 * x, low, high);
+        convertRow(y1 + x, rgb1 + 3 * x, low, high);
+    }
+    convertRowPairPortable(y0 + x, y1 + x, u + x / 2, v + x / 2, rgb0 + 3 * x, rgb1 + 3 * x,
+                           width - x);
+}
+
+__m512i blend32(const uint8_t* row0, const uint8_t* row1, __m512i weight) {
+    const __m512i a = widen32(row0);
+    const __m512i b = widen32(row1);
+    return _mm512_add_epi16(_mm512_slli_epi16(a, 7),
+                            _mm512_mulhrs_epi16(_mm512_slli_epi16(_mm512_sub_epi16(b, a), 7), weight));
+}
+
+void verticalPairs(const uint8_t* row0, const uint8_t* row1, int weightQ15, int32_t* pairs,
+                   int elements) {
+    const __m512i weight = _mm512_set1_epi16(static_cast<int16_t>(weightQ15));
+    // Unpacking per quarter gives pairs 0-3, 8-11, 16-19, 24-27 and 4-7,
+    // 12-15, 20-23, 28-31; these 64-bit indices put them in order.
+    const __m512i firstHalf = _mm512_setr_epi64(0, 1, 8, 9, 2, 3, 10, 11);
+    const __m512i secondHalf = _mm512_setr_epi64(4, 5, 12, 13, 6, 7, 14, 15);
+    int i = 0;
+    for (; i + 32 + 3 <= elements; i += 32) {
+        const __m512i low = blend32(row0 + i, row1 + i, weight);
+        const __m512i high = blend32(row0 + i + 3, row1 + i + 3, weight);
+        const __m512i a = _mm512_unpacklo_epi16(low, high);
+        const __m512i b = _mm512_unpackhi_epi16(low, high);
+        _mm512_storeu_si512(pairs + i, _mm512_permutex2var_epi64(a, firstHalf, b));
+        _mm512_storeu_si512(pairs + i + 16, _mm512_permutex2var_epi64(a, secondHalf, b));
+    }
+    verticalPairsPortable(row0, row1, weightQ15, pairs, i, elements);
+}
+
+}  // namespace
+
+const Kernels kAvx512Kernels = {"avx512", convertRowPair, verticalPairs, horizontalAvx2};
+
+}  // namespace imgkit

@@ -1,0 +1,106 @@
+// resize.cpp - bilinear resize of packed R, G, B with pixel centres aligned.
+//
+// Destination pixel (x, y) samples the source at ((x + 0.5) w / W - 0.5,
+// (y + 0.5) h / H - 0.5); positions outside the picture take the edge pixel.
+// Each destination row first blends its two source rows over the whole
+// source width (vertical pass), then picks and blends pairs of columns
+// (horizontal pass). The scratch buffer holds the column table and the
+// blended row, so a call allocates nothing.
+#include <stddef.h>
+
+#include "fixed_point.h"
+#include "imgkit.h"
+#include "kernels.h"
+
+namespace imgkit {
+namespace {
+
+// Larger sides would overflow the Q16 source positions.
+constexpr int kMaxSide = 65535;
+constexpr size_t kAlignment = 64;
+
+size_t alignUp(size_t n) { return (n + kAlignment - 1) / kAlignment * kAlignment; }
+
+struct ScratchLayout {
+    size_t tapsBytes;   // one HorizontalTap per destination column
+    size_t pairsBytes;  // one pair per source value, plus one that vector loads may read
+    size_t total;       // both, and room to align the caller's buffer
+};
+
+ScratchLayout scratchLayout(int srcWidth, int dstWidth) {
+    ScratchLayout layout;
+    layout.tapsBytes = alignUp(sizeof(HorizontalTap) * static_cast<size_t>(dstWidth));
+    layout.pairsBytes = alignUp(sizeof(int32_t) * (3 * static_cast<size_t>(srcWidth) + 1));
+    layout.total = kAlignment - 1 + layout.tapsBytes + layout.pairsBytes;
+    return layout;
+}
+
+bool validSide(int side) { return side >= 1 && side <= kMaxSide; }
+
+// A source position: the first of the two source pixels and the distance
+// to it in Q16 (0 when the position lies on or beyond an edge).
+struct SourcePosition {
+    int index;
+    int fractionQ16;
+};
+
+SourcePosition sourcePosition(int dstIndex, int srcSize, int dstSize) {
+    const int64_t q16 = (2 * int64_t{dstIndex} + 1) * srcSize * 65536 / (2 * int64_t{dstSize}) - 32768;
+    if (q16 < 0) return {0, 0};
+    const int index = static_cast<int>(q16 >> 16);
+    if (index >= srcSize - 1) return {srcSize - 1, 0};
+    return {index, static_cast<int>(q16 & 0xFFFF)};
+}
+
+void fillTaps(HorizontalTap* taps, int srcWidth, int dstWidth) {
+    for (int x = 0; x < dstWidth; ++x) {
+        const SourcePosition s = sourcePosition(x, srcWidth, dstWidth);
+        const int right = (s.fractionQ16 + 2) >> 2;  // Q16 -> Q14, rounded
+        taps[x].offset = 3 * s.index;
+        taps[x].weights = packPair(kHorizontalOne - right, right);
+    }
+}
+
+}  // namespace
+}  // namespace imgkit
+
+extern "C" {
+
+int imgkit_resize_buffer_size(int srcWidth, int srcHeight, int dstWidth, int dstHeight, int* bytes) {
+    using namespace imgkit;
+    if (bytes == nullptr) return IMGKIT_ERR_NULL;
+    if (!validSide(srcWidth) || !validSide(srcHeight) || !validSide(dstWidth) || !validSide(dstHeight))
+        return IMGKIT_ERR_SIZE;
+    *bytes = static_cast<int>(scratchLayout(srcWidth, dstWidth).total);
+    return IMGKIT_OK;
+}
+
+int imgkit_resize_linear_rgb(const uint8_t* src, int srcWidth, int srcHeight, int srcStride,
+                             uint8_t* dst, int dstWidth, int dstHeight, int dstStride,
+                             uint8_t* scratch) {
+    using namespace imgkit;
+    if (src == nullptr || dst == nullptr || scratch == nullptr) return IMGKIT_ERR_NULL;
+    if (!validSide(srcWidth) || !validSide(srcHeight) || !validSide(dstWidth) || !validSide(dstHeight) ||
+        srcStride < 3 * srcWidth || dstStride < 3 * dstWidth)
+        return IMGKIT_ERR_SIZE;
+
+    const ScratchLayout layout = scratchLayout(srcWidth, dstWidth);
+    uint8_t* base = scratch + (kAlignment - reinterpret_cast<uintptr_t>(scratch) % kAlignment) % kAlignment;
+    HorizontalTap* taps = reinterpret_cast<HorizontalTap*>(base);
+    int32_t* pairs = reinterpret_cast<int32_t*>(base + layout.tapsBytes);
+    const int elements = 3 * srcWidth;
+    pairs[elements] = 0;  // read, never used, by vector loads of the last pixel
+    fillTaps(taps, srcWidth, dstWidth);
+
+    const Kernels& kernels = activeKernels();
+    for (int y = 0; y < dstHeight; ++y) {
+        const SourcePosition s = sourcePosition(y, srcHeight, dstHeight);
+        const uint8_t* row0 = src + s.index * ptrdiff_t{srcStride};
+        const uint8_t* row1 = s.fractionQ16 == 0 ? row0 : row0 + srcStride;
+        kernels.verticalPairs(row0, row1, s.fractionQ16 >> 1, pairs, elements);
+        kernels.horizontal(pairs, taps, dst + y * ptrdiff_t{dstStride}, dstWidth);
+    }
+    return IMGKIT_OK;
+}
+
+}  // extern "C"
