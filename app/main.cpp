@@ -1,0 +1,16 @@
+// main.cpp - the process entry.
+#include <wx/init.h>
+
+#include "app.h"
+
+wxIMPLEMENT_APP_NO_MAIN(TalveroControlCenterApp);
+
+// The program takes no command-line option. GTK would otherwise take its own
+// (--display, --name, ...) from the command line, so only the program's name
+// is handed on.
+int main(int, char** argv)
+{
+    int argc = 1;
+    char* args[] = {argv[0], nullptr};
+    return wxEntry(argc, args);
+}
