@@ -9,6 +9,7 @@
 #define TVLO_APP_MAINFRAME_H
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -29,6 +30,7 @@ class wxRadioBox;
 class wxStaticLine;
 class wxStaticText;
 
+class BoardChannel;
 class TalveroBoard;
 class TalveroBoardProgressDlg;
 
@@ -156,28 +158,54 @@ public:
 private:
     friend struct MainframeTestAccess;
 
+    // ---- Preview, board information and I/O helpers ----------------------
+    // (mainframe_preview.cpp)
+    static constexpr int LARGE_SLOT_COUNT = 16;
+    // The slot's record; null for a number outside the records (also once
+    // the exit sequence has emptied them).
+    const VideoPanel* PanelAt(int slot) const;
+    // The row sizer that holds the slot's column.
+    wxBoxSizer* RowSizerOfSlot(int slot) const;
+    // The current board's record of the slot's channel; null when the slot
+    // has no channel or the channel is not one of the board's inputs.
+    BoardChannel* ChannelOfSlot(int slot) const;
+    // One slot of the preview pass: pull, convert, scale and draw a frame.
+    void DrawPreviewSlot(int slot);
+    // (mainframe_board_info.cpp)
+    void ShowBoardValues(const TalveroBoard& board);
+    void ArrangeVideoArea(int inputs);
+    // (mainframe_io.cpp)
+    void LayoutIoSection(int count, wxStaticText* countLabel, wxStaticLine* line,
+                         wxGridBagSizer* grid);
+    // Sets a two-state label to onText / offText only when it shows the
+    // opposite word; returns whether it changed.
+    static bool ShowStateWord(wxStaticText* label, bool on, const wxString& onText,
+                              const wxColour& onColour, const wxString& offText,
+                              const wxColour& offColour);
+
     // ---- Layout helpers (mainframe_layout.cpp) ---------------------------
     void CreateMenu();
-    wxBoxSizer* CreateBoardChooser();
+    void CreateBoardChooser();
     wxStaticText* AddInfoRow(wxBoxSizer* group, const wxString& caption, wxWindowID valueId,
                              const wxString& value, int valueWidth, long valueStyle,
                              wxBoxSizer** rowOut = nullptr);
     void CreateInfoRows();
-    wxBoxSizer* CreateSectionHeader(int leadingWidth, const wxString& caption,
-                                    const wxSize& gap, wxStaticText** countOut);
+    wxStaticText* AddSectionHeader(int leadingWidth, const wxString& caption, const wxSize& gap);
+    void FillIoGrid(wxGridBagSizer* grid, const wxSize& numberSize, long numberStyle,
+                    int separatorBorder,
+                    const std::function<void(int, const wxGBPosition&, bool)>& makeState);
     void CreateTriggerSection();
     void CreateRelaySection();
     void AddRelayCell(int relay, const wxGBPosition& cell);
+    void CreateViewRadio();
     void CreateVideoArea(wxBoxSizer* topSizer);
-    wxBoxSizer* CreateLargeRow(int firstSlot);
-    wxBoxSizer* CreateSmallRow(int firstSlot);
-    void AddSlotSeparator(wxBoxSizer* row);
+    wxStaticLine* AddVideoAreaLine(wxBoxSizer* sizer);
+    wxBoxSizer* CreateSlotRow(wxBoxSizer* parent, int firstSlot, int count);
     VideoPanel CreateLargeSlot(int slot, wxBoxSizer* row);
     VideoPanel CreateSmallSlot(wxBoxSizer* row);
-    wxStaticLine* AddVideoAreaLine(wxBoxSizer* sizer);
+    void AddOverlay(VideoPanel& panel, const wxString& text);
     void CreateVideoStatusGrid(wxBoxSizer* box);
     void SubscribeToBoardTopics();
-    void FillControlVectors();
 
     // ---- State ------------------------------------------------------------
     wxTimer m_startTimer;    // deferred start of the previews, 100 ms
