@@ -1,14 +1,275 @@
-// mainframe_preview.cpp - the preview slots and the preview pass.
+// mainframe_preview.cpp - the preview slots and the preview pass that draws
+// one raw frame per visible slot.
 #include "mainframe.h"
 
-int Mainframe::GetPanelChannel(int) const { return -1; }
-void Mainframe::SetPanelChannel(int, int) {}
-void Mainframe::ShowPanel(int, bool) {}
-bool Mainframe::IsPanelShown(int) const { return false; }
-void Mainframe::ShowNoVideo(int, bool) {}
-void Mainframe::RefreshPanel(int) {}
-void Mainframe::RefreshPanels() {}
-wxRect Mainframe::DisplayRect(int) const { return wxRect(); }
-void Mainframe::AssignChannels() {}
-void Mainframe::SetVideoDetected(int, bool) {}
-void Mainframe::OnPreviewTimer(wxTimerEvent&) {}
+#include <wx/bitmap.h>
+#include <wx/combobox.h>
+#include <wx/dcclient.h>
+#include <wx/gbsizer.h>
+#include <wx/image.h>
+#include <wx/panel.h>
+#include <wx/sizer.h>
+#include <wx/stattext.h>
+
+#include <algorithm>
+#include <climits>
+#include <cstdlib>
+#include <memory>
+
+#include "imgkit.h"
+#include "talvero_board.h"
+#include "tvlo_sdk.h"
+
+namespace {
+
+constexpr int kPreviewIntervalMs = 5;
+
+// Releases a frame obtained from the board library on every path out of the
+// work on one slot.
+class FrameGuard {
+public:
+    explicit FrameGuard(tvlo_frame_t* frame) : m_frame(frame) {}
+    ~FrameGuard() { tvlo_release_frame(m_frame); }
+    FrameGuard(const FrameGuard&) = delete;
+    FrameGuard& operator=(const FrameGuard&) = delete;
+
+private:
+    tvlo_frame_t* m_frame;
+};
+
+struct KitFree {
+    void operator()(uint8_t* p) const { imgkit_free(p); }
+};
+using KitBuffer = std::unique_ptr<uint8_t, KitFree>;
+
+KitBuffer KitAlloc(size_t bytes)
+{
+    return KitBuffer(static_cast<uint8_t*>(imgkit_malloc(bytes)));
+}
+
+// A frame size the kit can take: positive, and its RGB picture addressable
+// with an int stride.
+bool IsUsableFrameSize(uint32_t width, uint32_t height)
+{
+    return width > 0 && height > 0 &&
+           uint64_t(width) * height * 3 <= uint64_t(INT_MAX);
+}
+
+// Converts a frame's planes to RGB at the frame's size, then resizes that
+// picture straight into the image that is drawn, so no picture is copied.
+// An invalid image means the slot is not drawn this pass.
+wxImage ScaleFrame(uint8_t* const planes[3], int width, int height, const wxSize& target)
+{
+    KitBuffer rgb = KitAlloc(size_t(width) * size_t(height) * 3);
+    if (!rgb || imgkit_yuv420_to_rgb(planes[0], planes[1], planes[2], rgb.get(),
+                                     width, height) != IMGKIT_OK)
+        return wxImage();
+
+    int scratchBytes = 0;
+    if (imgkit_resize_buffer_size(width, height, target.x, target.y, &scratchBytes) != IMGKIT_OK)
+        return wxImage();
+    KitBuffer scratch = KitAlloc(size_t(std::max(scratchBytes, 1)));
+    wxImage picture(target, false);
+    if (!scratch || !picture.IsOk())
+        return wxImage();
+    if (imgkit_resize_linear_rgb(rgb.get(), width, height, width * 3, picture.GetData(),
+                                 target.x, target.y, target.x * 3, scratch.get()) != IMGKIT_OK)
+        return wxImage();
+    return picture;
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------
+// Slot operations
+
+// Slots 0-15 stand in four large rows of four, slots 16-31 in two small rows
+// of eight.
+wxBoxSizer* Mainframe::RowSizerOfSlot(int slot) const
+{
+    wxBoxSizer* const rows[] = {m_largeRowSizer1, m_largeRowSizer2, m_largeRowSizer3,
+                                m_largeRowSizer4, m_smallRowSizer1, m_smallRowSizer2};
+    return slot < LARGE_SLOT_COUNT ? rows[slot / 4] : rows[4 + (slot - LARGE_SLOT_COUNT) / 8];
+}
+
+const VideoPanel* Mainframe::PanelAt(int slot) const
+{
+    if (slot < 0 || size_t(slot) >= m_videoPanels.size())
+        return nullptr;
+    return &m_videoPanels[slot];
+}
+
+int Mainframe::GetPanelChannel(int slot) const
+{
+    const VideoPanel* panel = PanelAt(slot);
+    if (!panel)
+        return -2;
+    // The label holds channel + 1; text without digits reads as 0.
+    const wxScopedCharBuffer text = panel->channelLabel->GetLabel().utf8_str();
+    long number = std::strtol(text.data(), nullptr, 10);
+    if (number > INT_MAX)
+        number = INT_MAX;
+    if (number < INT_MIN + 1)
+        number = INT_MIN + 1;
+    return int(number) - 1;
+}
+
+void Mainframe::SetPanelChannel(int slot, int channel)
+{
+    const VideoPanel* panel = PanelAt(slot);
+    if (panel)
+        panel->channelLabel->SetLabel(wxString::Format("%d", channel + 1));
+}
+
+void Mainframe::ShowPanel(int slot, bool show)
+{
+    if (!PanelAt(slot))
+        return;
+    VideoPanel& panel = m_videoPanels[slot];
+    panel.visible = show;
+    RowSizerOfSlot(slot)->Show(panel.columnSizer, show);
+}
+
+bool Mainframe::IsPanelShown(int slot) const
+{
+    const VideoPanel* panel = PanelAt(slot);
+    return panel && panel->visible;
+}
+
+void Mainframe::ShowNoVideo(int slot, bool show)
+{
+    const VideoPanel* panel = PanelAt(slot);
+    if (!panel)
+        return;
+    panel->overlay->Show(show);
+    if (show)
+        panel->innerSizer->Layout();
+}
+
+void Mainframe::RefreshPanel(int slot)
+{
+    const VideoPanel* panel = PanelAt(slot);
+    if (m_uiReady && panel)
+        panel->drawingPanel->Refresh(true);
+}
+
+void Mainframe::RefreshPanels()
+{
+    for (int slot = 0; slot < PREVIEW_SLOT_COUNT; ++slot)
+        RefreshPanel(slot);
+}
+
+wxRect Mainframe::DisplayRect(int slot) const
+{
+    const VideoPanel* panel = PanelAt(slot);
+    if (!panel)
+        return wxRect();
+    const wxSize client = panel->drawingPanel->GetClientSize();
+    const uint32_t w = uint32_t(std::max(client.x, 0));
+    const uint32_t h = uint32_t(std::max(client.y, 0));
+    uint32_t width = w;
+    uint32_t height = h;
+    if (w / 4 > h / 3)
+        width = (h / 3) * 4;
+    else
+        height = (w / 4) * 3;
+    return wxRect(int((w - width) / 2), 0, int(width), int(height));
+}
+
+void Mainframe::AssignChannels()
+{
+    const TalveroBoard* board = CurrentBoard();
+    const int inputs = board ? board->GetNumVideoInputs() : 0;
+    int slot = 0;
+    for (int channel = 0; channel < inputs; ++channel) {
+        while (slot < PREVIEW_SLOT_COUNT && !(IsPanelShown(slot) && GetPanelChannel(slot) < 0))
+            ++slot;
+        if (slot == PREVIEW_SLOT_COUNT)
+            break;
+        SetPanelChannel(slot, channel);
+    }
+    if (m_boardCount == 1) {
+        m_multiBoardHint->Hide();
+        m_boardCombo->Disable();
+    }
+}
+
+BoardChannel* Mainframe::ChannelOfSlot(int slot) const
+{
+    const int channel = GetPanelChannel(slot);
+    TalveroBoard* board = CurrentBoard();
+    if (channel < 0 || !board || !board->GetChannels() ||
+        channel >= board->GetNumVideoInputs())
+        return nullptr;
+    return &board->GetChannels()[channel];
+}
+
+void Mainframe::SetVideoDetected(int slot, bool detected)
+{
+    BoardChannel* channel = ChannelOfSlot(slot);
+    const int index = GetPanelChannel(slot);
+    if (!channel || size_t(index) >= m_videoDetectedLabels.size())
+        return;
+    channel->SetVideoConnected(detected);
+
+    wxStaticText* label = m_videoDetectedLabels[index];
+    label->SetLabel(detected ? m_yesText : m_noText);
+    label->SetForegroundColour(detected ? wxColour(0, 255, 0) : wxColour(255, 0, 0));
+    label->Refresh();
+
+    RefreshPanel(slot);
+    ShowNoVideo(slot, !detected);
+    m_videoStatusGrid->Layout();
+}
+
+// ---------------------------------------------------------------------------
+// The preview pass
+
+void Mainframe::OnPreviewTimer(wxTimerEvent& WXUNUSED(event))
+{
+    m_previewTimer.Stop();
+    for (int slot = 0; slot < PREVIEW_SLOT_COUNT; ++slot) {
+        if (m_exiting)
+            return;
+        DrawPreviewSlot(slot);
+    }
+    m_previewTimer.Start(kPreviewIntervalMs, wxTIMER_CONTINUOUS);
+}
+
+void Mainframe::DrawPreviewSlot(int slot)
+{
+    if (!IsPanelShown(slot))
+        return;
+    const BoardChannel* channel = ChannelOfSlot(slot);
+    if (!channel || !channel->HasHandle())
+        return;
+
+    tvlo_frame_t* frame = nullptr;
+    if (tvlo_get_frame(channel->GetHandle(), TVLO_FRAME_RAW_VIDEO, 0, &frame) != TVLO_ERR_NONE ||
+        !frame)
+        return;
+    FrameGuard release(frame);
+
+    const wxRect rect = DisplayRect(slot);
+    if (rect.IsEmpty())
+        return;
+
+    uint8_t* planes[3] = {nullptr, nullptr, nullptr};
+    uint64_t frameWidth = 0, frameHeight = 0, frameStride = 0;
+    if (tvlo_get_yuv_planes(frame, &planes[0], &planes[1], &planes[2],
+                            &frameWidth, &frameHeight, &frameStride) != TVLO_ERR_NONE)
+        return;
+    // The planes are read at the channel's size; a frame of another size
+    // would be read past its end.
+    const uint32_t width = channel->width;
+    const uint32_t height = channel->height;
+    if (frameWidth != width || frameHeight != height || frameStride != width ||
+        !IsUsableFrameSize(width, height))
+        return;
+
+    const wxImage picture = ScaleFrame(planes, int(width), int(height), rect.GetSize());
+    if (!picture.IsOk())
+        return;
+    wxClientDC dc(m_videoPanels[slot].drawingPanel);
+    dc.DrawBitmap(wxBitmap(picture), rect.x, rect.y, false);
+}
