@@ -1,0 +1,629 @@
+#include "machine.h"
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+
+#include "video_standards.h"
+
+namespace tvlo {
+namespace {
+
+using std::chrono::duration_cast;
+using Seconds = std::chrono::duration<double>;
+
+EventThread::Clock::duration After(double seconds) {
+    return duration_cast<EventThread::Clock::duration>(Seconds(seconds));
+}
+
+// Handles are unique for the life of the process, so that a handle of a
+// closed machine never names a channel of a later one.
+std::atomic<tvlo_chan_handle_t> g_nextHandle{1};
+std::atomic<uint64_t> g_nextFrameId{1};
+
+tvlo_chan_handle_t NewHandle() {
+    tvlo_chan_handle_t h;
+    do h = g_nextHandle.fetch_add(1); while (h == 0);
+    return h;
+}
+
+uint32_t LowestBit(uint32_t mask) { return mask & (~mask + 1); }
+
+bool OpenableFile(const char* path) {
+    struct stat info;
+    if (stat(path, &info) != 0 || S_ISDIR(info.st_mode)) return false;
+    std::FILE* file = std::fopen(path, "rb");
+    if (!file) return false;
+    unsigned char header[16];
+    const bool readable = std::fread(header, 1, sizeof header, file) > 0 || !std::ferror(file);
+    std::fclose(file);
+    return readable;
+}
+
+// Detection register of an input: bits 4-6 give 3 with video, 0 without.
+constexpr uint16_t kRegisterVideo = 0x0035;
+constexpr uint16_t kRegisterNoVideo = 0x0005;
+
+}  // namespace
+
+Machine::Machine(MachineSetup setup)
+    : m_globalFaults(std::move(setup.globalFaults)),
+      m_boardCount(setup.boardCount),
+      m_lively(setup.livelyActivity) {
+    for (BoardSetup& b : setup.boards) {
+        BoardState state;
+        state.setup = std::move(b);
+        const BoardProfile& p = state.setup.profile;
+        state.currentStandard = LowestBit(p.standards);  // what the board powers up with
+        state.videoPresent = p.videoPresent;
+        state.sensorMapA = p.sensorMapA;
+        state.sensorMapB = p.sensorMapB;
+        state.sensorStates = p.sensorStates;
+        m_boards.push_back(std::move(state));
+    }
+    m_settings.other[0] = 1;  // the library's own settings, handed back as they are
+}
+
+Machine::~Machine() { Stop(); }
+
+void Machine::Start() { m_events.Start(BuildTimers()); }
+
+void Machine::Stop() { m_events.Stop(); }
+
+// ---- Lookups and faults ------------------------------------------------
+
+Machine::BoardState* Machine::FindBoard(uint32_t board) {
+    return board < m_boards.size() ? &m_boards[board] : nullptr;
+}
+
+Machine::Channel* Machine::FindChannel(tvlo_chan_handle_t handle) {
+    auto it = m_channels.find(handle);
+    return it == m_channels.end() ? nullptr : &it->second;
+}
+
+// A board's own rules come first; rules outside any board apply to every
+// board as well.
+tvlo_err_t Machine::BoardFault(BoardState& board, const char* call) {
+    FaultAction action = TakeFault(board.setup.faults, call);
+    if (action.kind == FaultAction::None) action = TakeFault(m_globalFaults, call);
+    if (action.kind == FaultAction::Throw) throw InjectedException(call);
+    return action.code;
+}
+
+tvlo_err_t Machine::GlobalFault(const char* call) {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    FaultAction action = TakeFault(m_globalFaults, call);
+    if (action.kind == FaultAction::Throw) throw InjectedException(call);
+    return action.code;
+}
+
+// ---- Library -----------------------------------------------------------
+
+int32_t Machine::BoardCount() const {
+    return m_boardCount.value_or(int32_t(m_boards.size()));
+}
+
+tvlo_err_t Machine::GetSdkSettings(tvlo_sdk_settings_t* settings) {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (!settings) return TVLO_ERR_NULL_POINTER;
+    *settings = m_settings;
+    settings->debug_file_name = m_debugFileName.empty() ? nullptr : m_debugFileName.c_str();
+    return TVLO_ERR_NONE;
+}
+
+tvlo_err_t Machine::SetSdkSettings(const tvlo_sdk_settings_t* settings) {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (!settings) return TVLO_ERR_NULL_POINTER;
+    m_settings = *settings;
+    m_debugFileName = settings->debug_file_name ? settings->debug_file_name : "";
+    m_settings.debug_file_name = nullptr;  // the copy above is what counts
+    return TVLO_ERR_NONE;
+}
+
+// ---- Boards ------------------------------------------------------------
+
+tvlo_err_t Machine::GetPciAttrib(uint32_t board, tvlo_pci_attrib_t* attrib) {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    BoardState* b = FindBoard(board);
+    if (!b) return TVLO_ERR_INVALID_BOARD;
+    if (tvlo_err_t fault = BoardFault(*b, "tvlo_get_pci_attrib")) return fault;
+    if (!attrib) return TVLO_ERR_NULL_POINTER;
+    const BoardProfile& p = b->setup.profile;
+    std::memset(attrib, 0, sizeof *attrib);
+    attrib->slot_num = p.slot;
+    attrib->board_type = p.boardType;
+    attrib->vendor_id = p.vendorId;
+    attrib->device_id = p.deviceId;
+    attrib->sub_vendor = p.subVendorId;
+    attrib->sub_id = p.subId;
+    // Sixteen characters fill the field without a terminating NUL.
+    std::memcpy(attrib->serial_num, p.serial.data(), std::min(p.serial.size(), sizeof attrib->serial_num));
+    return TVLO_ERR_NONE;
+}
+
+tvlo_err_t Machine::UpgradeFirmware(uint32_t board, const char* path) {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    BoardState* b = FindBoard(board);
+    if (!b) return TVLO_ERR_INVALID_BOARD;
+    if (tvlo_err_t fault = BoardFault(*b, "tvlo_upgrade_firmware")) return fault;
+    if (!path) return TVLO_ERR_NULL_POINTER;
+    if (!OpenableFile(path)) return TVLO_ERR_FILE_OPEN;
+    b->firmwareFile = path;
+    return TVLO_ERR_NONE;
+}
+
+tvlo_err_t Machine::GetSupportedStandards(uint32_t board, uint32_t* mask) {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    BoardState* b = FindBoard(board);
+    if (!b) return TVLO_ERR_INVALID_BOARD;
+    if (tvlo_err_t fault = BoardFault(*b, "tvlo_get_supported_vstd")) return fault;
+    if (!mask) return TVLO_ERR_NULL_POINTER;
+    *mask = b->setup.profile.standards;
+    return TVLO_ERR_NONE;
+}
+
+tvlo_err_t Machine::Connect(uint32_t board, const tvlo_connect_settings_t* settings) {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    BoardState* b = FindBoard(board);
+    if (!b) return TVLO_ERR_INVALID_BOARD;
+    if (tvlo_err_t fault = BoardFault(*b, "tvlo_board_connect_ex")) return fault;
+    if (!settings) return TVLO_ERR_NULL_POINTER;
+    const uint32_t standard = settings->video_std;
+    if (!IsSingleStandard(standard) || !(standard & b->setup.profile.standards))
+        return TVLO_ERR_WRONG_VSTD;
+    b->connected = true;
+    b->currentStandard = b->setup.profile.reportedStandard.value_or(standard);
+    return TVLO_ERR_NONE;
+}
+
+tvlo_err_t Machine::GetBoardAttributes(uint32_t board, tvlo_board_attrib_t* attrib) {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    BoardState* b = FindBoard(board);
+    if (!b) return TVLO_ERR_INVALID_BOARD;
+    if (tvlo_err_t fault = BoardFault(*b, "tvlo_get_board_attributes")) return fault;
+    if (!attrib) return TVLO_ERR_NULL_POINTER;
+    std::memset(attrib, 0, sizeof *attrib);
+    attrib->slot_num = b->setup.profile.slot;
+    attrib->board_type = b->setup.profile.boardType;
+    attrib->board_revision = b->setup.profile.revision;
+    return TVLO_ERR_NONE;
+}
+
+tvlo_err_t Machine::GetBoardConfig(uint32_t board, tvlo_board_config_t* config) {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    BoardState* b = FindBoard(board);
+    if (!b) return TVLO_ERR_INVALID_BOARD;
+    if (tvlo_err_t fault = BoardFault(*b, "tvlo_get_board_config")) return fault;
+    if (!config) return TVLO_ERR_NULL_POINTER;
+    const BoardProfile& p = b->setup.profile;
+    std::memset(config, 0, sizeof *config);
+    config->num_video_inputs = p.videoInputs;
+    config->num_audio_inputs = p.audioInputs;
+    config->num_sensors = p.sensors;
+    config->num_relays = p.relays;
+    config->video_std = b->currentStandard;
+    config->num_decoders = p.decoders;
+    config->num_spot_monitors = p.spotMonitors;
+    config->num_encoders = p.encoders;
+    config->num_audio_out_ports = p.audioOutPorts;
+    return TVLO_ERR_NONE;
+}
+
+tvlo_err_t Machine::GetFirmwareVersion(uint32_t board, tvlo_firmware_ver_t* version) {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    BoardState* b = FindBoard(board);
+    if (!b) return TVLO_ERR_INVALID_BOARD;
+    if (tvlo_err_t fault = BoardFault(*b, "tvlo_get_firmware_version")) return fault;
+    if (!version) return TVLO_ERR_NULL_POINTER;
+    *version = b->setup.profile.firmware;
+    return TVLO_ERR_NONE;
+}
+
+tvlo_err_t Machine::SetDateTime(uint32_t board, int64_t seconds) {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    BoardState* b = FindBoard(board);
+    if (!b) return TVLO_ERR_INVALID_BOARD;
+    if (tvlo_err_t fault = BoardFault(*b, "tvlo_set_date_time")) return fault;
+    b->dateTime = seconds;
+    return TVLO_ERR_NONE;
+}
+
+tvlo_err_t Machine::EnableTemperatureSignal(uint32_t board) {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    BoardState* b = FindBoard(board);
+    if (!b) return TVLO_ERR_INVALID_BOARD;
+    if (tvlo_err_t fault = BoardFault(*b, "tvlo_enable_temperature_signal")) return fault;
+    b->temperatureOn = true;
+    return TVLO_ERR_NONE;
+}
+
+tvlo_err_t Machine::Disconnect(uint32_t board) {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    BoardState* b = FindBoard(board);
+    if (!b) return TVLO_ERR_INVALID_BOARD;
+    if (tvlo_err_t fault = BoardFault(*b, "tvlo_board_disconnect")) return fault;
+    if (!b->connected) return TVLO_ERR_NOT_CONNECTED;
+    b->connected = false;
+    b->temperatureOn = false;
+    // Frames still held keep their pixels; only the channels go.
+    for (auto it = m_channels.begin(); it != m_channels.end();)
+        it = it->second.board == board ? m_channels.erase(it) : std::next(it);
+    return TVLO_ERR_NONE;
+}
+
+// ---- Channels ----------------------------------------------------------
+
+tvlo_err_t Machine::CreateChannel(const tvlo_chan_def_t* def, const tvlo_video_params_t* params,
+                                  tvlo_chan_handle_t* handle) {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (!def) return TVLO_ERR_NULL_POINTER;
+    BoardState* b = FindBoard(def->board_index);
+    if (!b) return TVLO_ERR_INVALID_BOARD;
+    if (tvlo_err_t fault = BoardFault(*b, "tvlo_create_chan_ex")) return fault;
+    if (!params || !handle) return TVLO_ERR_NULL_POINTER;
+    if (!b->connected) return TVLO_ERR_NOT_CONNECTED;
+    if (int32_t(def->chan_num) >= b->setup.profile.videoInputs) return TVLO_ERR_INVALID_PARAM;
+    const tvlo_chan_handle_t h = NewHandle();
+    m_channels.emplace(h, Channel{h, def->board_index, def->chan_num, false, 1, 0, {}, 0, 0,
+                                  ChannelPictures(def->chan_num)});
+    *handle = h;
+    return TVLO_ERR_NONE;
+}
+
+tvlo_err_t Machine::ReadRegister(tvlo_chan_handle_t handle, uint8_t unit, uint8_t address,
+                                 uint16_t* value) {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    Channel* c = FindChannel(handle);
+    if (!c) return TVLO_ERR_INVALID_HANDLE;
+    BoardState& b = m_boards[c->board];
+    if (tvlo_err_t fault = BoardFault(b, "tvlo_read_register")) return fault;
+    if (!value) return TVLO_ERR_NULL_POINTER;
+    if (unit > 3) return TVLO_ERR_INVALID_PARAM;
+    // Each group of 16 inputs has four units of four inputs; register 0x?E
+    // of a unit is the detection register of input ? of that unit.
+    *value = 0;
+    const uint32_t inUnit = address >> 4;
+    const uint32_t input = c->input / 16 * 16 + unit * 4u + inUnit;
+    if ((address & 0x0F) == 0x0E && inUnit < 4 && int32_t(input) < b.setup.profile.videoInputs)
+        *value = (b.videoPresent >> input) & 1 ? kRegisterVideo : kRegisterNoVideo;
+    return TVLO_ERR_NONE;
+}
+
+tvlo_err_t Machine::StreamRawVideo(tvlo_chan_handle_t handle, uint32_t decimation,
+                                   uint8_t streamParam, uint32_t on) {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    Channel* c = FindChannel(handle);
+    if (!c) return TVLO_ERR_INVALID_HANDLE;
+    if (tvlo_err_t fault = BoardFault(m_boards[c->board], "tvlo_stream_raw_video")) return fault;
+    if (!on) {
+        c->streaming = false;
+        return TVLO_ERR_NONE;
+    }
+    if (!IsSizeCode(decimation)) return TVLO_ERR_INVALID_PARAM;
+    if (!c->streaming) {
+        c->streamStart = EventThread::Clock::now();
+        c->lastFrame = 0;
+    }
+    c->streaming = true;
+    c->decimation = decimation;
+    c->streamParam = streamParam;
+    return TVLO_ERR_NONE;
+}
+
+tvlo_err_t Machine::StopChannel(tvlo_chan_handle_t handle) {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    Channel* c = FindChannel(handle);
+    if (!c) return TVLO_ERR_INVALID_HANDLE;
+    if (tvlo_err_t fault = BoardFault(m_boards[c->board], "tvlo_stop_chan")) return fault;
+    c->streaming = false;
+    return TVLO_ERR_NONE;
+}
+
+uint8_t Machine::ChannelBoard(tvlo_chan_handle_t handle) {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    const Channel* c = FindChannel(handle);
+    return c ? uint8_t(c->board) : 0xFF;
+}
+
+uint8_t Machine::ChannelInput(tvlo_chan_handle_t handle) {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    const Channel* c = FindChannel(handle);
+    return c ? uint8_t(c->input) : 0xFF;
+}
+
+// ---- Frames ------------------------------------------------------------
+
+tvlo_err_t Machine::GetFrame(tvlo_chan_handle_t handle, uint8_t kind, uint32_t streamId,
+                             tvlo_frame_t** frame) {
+    if (frame) *frame = nullptr;
+    std::lock_guard<std::mutex> lock(m_mutex);
+    Channel* c = FindChannel(handle);
+    if (!c) return TVLO_ERR_INVALID_HANDLE;
+    BoardState& b = m_boards[c->board];
+    if (tvlo_err_t fault = BoardFault(b, "tvlo_get_frame")) return fault;
+    if (!frame) return TVLO_ERR_NULL_POINTER;
+    if (kind != TVLO_FRAME_RAW_VIDEO || streamId != 0) return TVLO_ERR_INVALID_PARAM;
+    if (!c->streaming) return TVLO_ERR_NOT_STREAMING;
+    if (!((b.videoPresent >> c->input) & 1)) return TVLO_ERR_NO_VIDEO;
+    if (c->outstanding >= kMaxOutstandingFramesPerChannel) return TVLO_ERR_FAILED;
+    const uint32_t width = FrameWidth(b.currentStandard, c->decimation);
+    const uint32_t height = FrameHeight(b.currentStandard, c->decimation);
+    if (width == 0 || height == 0) return TVLO_ERR_WRONG_VSTD;
+    // Frame n is ready from (n - 1) / rate seconds after the stream started.
+    const double elapsed = Seconds(EventThread::Clock::now() - c->streamStart).count();
+    const uint64_t current = uint64_t(elapsed * FrameRate(b.currentStandard)) + 1;
+    if (current <= c->lastFrame) return TVLO_ERR_NO_FRAME;
+    c->lastFrame = current;
+
+    auto f = std::make_unique<tvlo_frame>();
+    f->id = g_nextFrameId.fetch_add(1);
+    f->board = c->board;
+    f->channel = handle;
+    f->buffer = c->pictures.NextFrame(width, height, current);
+    *frame = f.get();
+    m_frames.emplace(f.get(), std::move(f));
+    ++c->outstanding;
+    ++g_framesObtained;
+    return TVLO_ERR_NONE;
+}
+
+tvlo_err_t Machine::GetYuvPlanes(tvlo_frame_t* frame, uint8_t** y, uint8_t** u, uint8_t** v,
+                                 uint64_t* width, uint64_t* height, uint64_t* stride) {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (!frame) return TVLO_ERR_NULL_POINTER;
+    if (!m_frames.count(frame)) return TVLO_ERR_INVALID_FRAME;
+    if (tvlo_err_t fault = BoardFault(m_boards[frame->board], "tvlo_get_yuv_planes")) return fault;
+    if (!y || !u || !v || !width || !height || !stride) return TVLO_ERR_NULL_POINTER;
+    Picture& pixels = frame->buffer->Pixels();
+    *y = pixels.Y();
+    *u = pixels.U();
+    *v = pixels.V();
+    *width = pixels.width;
+    *height = pixels.height;
+    *stride = pixels.width;
+    return TVLO_ERR_NONE;
+}
+
+tvlo_err_t Machine::ReleaseFrame(tvlo_frame_t* frame) {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (!frame) return TVLO_ERR_NULL_POINTER;
+    auto it = m_frames.find(frame);
+    if (it == m_frames.end()) return TVLO_ERR_INVALID_FRAME;
+    if (tvlo_err_t fault = BoardFault(m_boards[frame->board], "tvlo_release_frame")) return fault;
+    if (Channel* c = FindChannel(frame->channel)) --c->outstanding;
+    m_frames.erase(it);
+    ++g_framesReleased;
+    return TVLO_ERR_NONE;
+}
+
+uint64_t Machine::FrameId(const tvlo_frame_t* frame) {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    auto it = m_frames.find(frame);
+    return it == m_frames.end() ? 0 : it->second->id;
+}
+
+// ---- Sensors and relays ------------------------------------------------
+
+tvlo_err_t Machine::GetSensors(uint32_t board, uint32_t* mapA, uint32_t* mapB) {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    BoardState* b = FindBoard(board);
+    if (!b) return TVLO_ERR_INVALID_BOARD;
+    if (tvlo_err_t fault = BoardFault(*b, "tvlo_get_sensors")) return fault;
+    if (!mapA || !mapB) return TVLO_ERR_NULL_POINTER;
+    *mapA = b->sensorMapA;
+    *mapB = b->sensorMapB;
+    return TVLO_ERR_NONE;
+}
+
+tvlo_err_t Machine::ConfigSensors(uint32_t board, uint32_t mapA, uint32_t mapB) {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    BoardState* b = FindBoard(board);
+    if (!b) return TVLO_ERR_INVALID_BOARD;
+    if (tvlo_err_t fault = BoardFault(*b, "tvlo_config_sensors")) return fault;
+    b->sensorMapA = mapA;
+    b->sensorMapB = mapB;
+    return TVLO_ERR_NONE;
+}
+
+tvlo_err_t Machine::GetSensorStates(uint32_t board, uint32_t* states) {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    BoardState* b = FindBoard(board);
+    if (!b) return TVLO_ERR_INVALID_BOARD;
+    if (tvlo_err_t fault = BoardFault(*b, "tvlo_get_sensor_states")) return fault;
+    if (!states) return TVLO_ERR_NULL_POINTER;
+    *states = b->sensorStates;
+    return TVLO_ERR_NONE;
+}
+
+tvlo_err_t Machine::TriggerRelay(uint32_t board, uint32_t relay, uint32_t on) {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    BoardState* b = FindBoard(board);
+    if (!b) return TVLO_ERR_INVALID_BOARD;
+    if (tvlo_err_t fault = BoardFault(*b, "tvlo_trigger_relay")) return fault;
+    if (relay >= 32 || int64_t(relay) >= b->setup.profile.relays) return TVLO_ERR_INVALID_PARAM;
+    if (on)
+        b->relayStates |= 1u << relay;
+    else
+        b->relayStates &= ~(1u << relay);
+    return TVLO_ERR_NONE;
+}
+
+// ---- Inspection --------------------------------------------------------
+
+int64_t Machine::RelayStates(uint32_t board) {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    const BoardState* b = FindBoard(board);
+    return b ? b->relayStates : -1;
+}
+
+int Machine::ChannelStreaming(tvlo_chan_handle_t handle) {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    const Channel* c = FindChannel(handle);
+    return c ? c->streaming : -1;
+}
+
+int Machine::BoardConnected(uint32_t board) {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    const BoardState* b = FindBoard(board);
+    return b ? b->connected : -1;
+}
+
+int Machine::ChannelCount(uint32_t board) {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (!FindBoard(board)) return -1;
+    return int(std::count_if(m_channels.begin(), m_channels.end(),
+                             [board](const auto& entry) { return entry.second.board == board; }));
+}
+
+// ---- The event thread's work -------------------------------------------
+
+std::vector<EventThread::Timer> Machine::BuildTimers() {
+    std::vector<EventThread::Timer> timers;
+    auto every = [&](double first, double period, void (Machine::*step)(uint32_t, uint64_t, Notifications&),
+                     uint32_t board) {
+        auto tick = std::make_shared<uint64_t>(0);
+        timers.push_back({After(first), After(period),
+                          [this, step, board, tick] { RunTimed(step, board, (*tick)++); }});
+    };
+    for (uint32_t board = 0; board < m_boards.size(); ++board) {
+        // Staggered a little per board so that boards do not speak at once.
+        const double offset = 0.25 * board;
+        every(1.0 + offset, 3.0, &Machine::TemperatureStep, board);
+        if (m_lively) {
+            every(5.0 + offset, 5.0, &Machine::SensorStep, board);
+            every(7.0 + offset, 7.0, &Machine::VideoToggleStep, board);
+        }
+        for (const ScenarioEvent& event : m_boards[board].setup.events)
+            timers.push_back({After(event.at), After(event.every),
+                              [this, board, event] { RunScenarioEvent(board, event); }});
+    }
+    return timers;
+}
+
+void Machine::RunTimed(void (Machine::*step)(uint32_t, uint64_t, Notifications&), uint32_t board,
+                       uint64_t tick) {
+    Notifications out;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        (this->*step)(board, tick, out);
+    }
+    Deliver(out);
+}
+
+void Machine::TemperatureStep(uint32_t board, uint64_t tick, Notifications& out) {
+    BoardState& b = m_boards[board];
+    const BoardProfile& p = b.setup.profile;
+    if (!b.temperatureOn || !p.coreTemp) return;
+    Notification n{Notification::Signal};
+    n.board = board;
+    n.info.signal_type = TVLO_SIGNAL_TEMPERATURE;
+    n.info.signal_value = *p.coreTemp;
+    n.info.signal_data = p.coreTempDecimals;
+    n.info.board_temp = p.boardTemp;
+    n.info.fan_status = p.fanStatus;
+    if (m_lively) {
+        // Wander a few degrees, run hot now and then, and let each fan stop
+        // for a while, so that every display state shows up.
+        n.info.signal_value += uint32_t(tick * 3 % 8);
+        if (tick % 8 == 7) n.info.signal_value = 86 + uint32_t(tick % 3);
+        n.info.signal_data = uint32_t(tick * 7 % 10);
+        n.info.board_temp = uint8_t(p.boardTemp + tick % 3);
+        static const uint32_t kFans[4] = {0x00010001, 0x00000001, 0x00010001, 0x00010000};
+        n.info.fan_status = kFans[tick % 4];
+    }
+    out.push_back(n);
+}
+
+void Machine::SensorStep(uint32_t board, uint64_t tick, Notifications& out) {
+    BoardState& b = m_boards[board];
+    const int32_t sensors = std::min(b.setup.profile.sensors, 32);
+    if (!b.connected || sensors <= 0) return;
+    b.sensorStates ^= 1u << (tick % uint32_t(sensors));
+    Notification n{Notification::Sensors};
+    n.board = board;
+    n.value = b.sensorStates;
+    out.push_back(n);
+}
+
+// The highest input that has video at start loses it and regains it in turn,
+// once it has a channel.
+void Machine::VideoToggleStep(uint32_t board, uint64_t, Notifications& out) {
+    BoardState& b = m_boards[board];
+    const uint64_t atStart = b.setup.profile.videoPresent;
+    if (atStart == 0) return;
+    uint32_t input = 63;
+    while (!((atStart >> input) & 1)) --input;
+    const bool hasChannel = std::any_of(m_channels.begin(), m_channels.end(), [&](const auto& entry) {
+        return entry.second.board == board && entry.second.input == input;
+    });
+    if (hasChannel) SetVideo(b, input, !((b.videoPresent >> input) & 1), out);
+}
+
+void Machine::SetVideo(BoardState& b, uint32_t input, bool present, Notifications& out) {
+    if (input >= 64) return;
+    if (present)
+        b.videoPresent |= uint64_t(1) << input;
+    else
+        b.videoPresent &= ~(uint64_t(1) << input);
+    const uint32_t board = uint32_t(&b - m_boards.data());
+    for (const auto& [handle, channel] : m_channels) {
+        if (channel.board != board || channel.input != input) continue;
+        Notification n{Notification::VideoAlarm};
+        n.handle = handle;
+        n.alarmKind = present ? TVLO_VALARM_VIDEO_DETECTED : TVLO_VALARM_VIDEO_LOST;
+        n.value = input;
+        out.push_back(n);
+    }
+}
+
+void Machine::RunScenarioEvent(uint32_t board, const ScenarioEvent& event) {
+    Notifications out;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        BoardState& b = m_boards[board];
+        switch (event.kind) {
+        case EventKind::Signal: {
+            Notification n{Notification::Signal};
+            n.board = board;
+            n.info = event.signal;
+            n.withRecord = event.withRecord;
+            out.push_back(n);
+            break;
+        }
+        case EventKind::VideoLost:
+        case EventKind::VideoDetected:
+            SetVideo(b, event.channel, event.kind == EventKind::VideoDetected, out);
+            break;
+        case EventKind::Sensors: {
+            b.sensorStates = event.sensorMap;
+            Notification n{Notification::Sensors};
+            n.board = board;
+            n.value = event.sensorMap;
+            out.push_back(n);
+            break;
+        }
+        }
+    }
+    Deliver(out);
+}
+
+void Machine::Deliver(const Notifications& notifications) {
+    for (const Notification& n : notifications) {
+        switch (n.kind) {
+        case Notification::Signal:
+            if (auto callback = g_signalsCallback.load()) callback(n.board, n.withRecord ? &n.info : nullptr);
+            break;
+        case Notification::VideoAlarm:
+            if (auto callback = g_videoAlarmCallback.load()) callback(n.handle, n.alarmKind, n.value);
+            break;
+        case Notification::Sensors:
+            if (auto callback = g_sensorCallback.load()) callback(n.board, n.value);
+            break;
+        }
+    }
+}
+
+}  // namespace tvlo

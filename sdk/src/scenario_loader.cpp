@@ -1,0 +1,305 @@
+#include "scenario_loader.h"
+
+#include <sys/stat.h>
+#include <tinyxml.h>
+
+#include <charconv>
+#include <cmath>
+#include <limits>
+
+#include "fault_rules.h"
+
+namespace tvlo {
+namespace {
+
+// A problem in the file, at an XML line (0: unknown).
+struct ScenarioError {
+    std::string message;
+    int row;
+};
+
+// The attributes of one element, checked against the names it may carry.
+class Attributes {
+public:
+    Attributes(const TiXmlElement& element, const std::vector<const char*>& allowed)
+        : m_element(element) {
+        for (const TiXmlAttribute* a = element.FirstAttribute(); a; a = a->Next()) {
+            bool known = false;
+            for (const char* name : allowed) known = known || a->NameTStr() == name;
+            if (!known) Fail("unknown attribute " + a->NameTStr());
+        }
+    }
+
+    const char* Raw(const char* name) const { return m_element.Attribute(name); }
+    bool Has(const char* name) const {
+        const char* v = Raw(name);
+        return v && *v;  // an empty value counts as not given
+    }
+
+    // Decimal or 0x hexadecimal, within [min, max].
+    int64_t Integer(const char* name, int64_t min, int64_t max) const {
+        return ParseInteger(name, Raw(name), min, max);
+    }
+    template <typename T>
+    void Read(const char* name, T& field) const {
+        if (Has(name))
+            field = T(Integer(name, std::numeric_limits<T>::min(), std::numeric_limits<T>::max()));
+    }
+    double Seconds(const char* name) const {
+        const char* text = Raw(name);
+        double value = 0;
+        const char* end = text + std::char_traits<char>::length(text);
+        auto result = std::from_chars(text, end, value);
+        if (result.ec != std::errc() || result.ptr != end || !std::isfinite(value) || value < 0)
+            Fail(Describe(name, text) + " is not a number of seconds");
+        return value;
+    }
+    // Numbers separated by `separator`, each within [0, max of its place].
+    std::vector<int64_t> Dotted(const char* name, char separator, const std::vector<int64_t>& maxima) const {
+        const std::string text = Raw(name);
+        std::vector<int64_t> parts;
+        size_t start = 0;
+        for (int64_t max : maxima) {
+            size_t stop = text.find(separator, start);
+            if (parts.size() + 1 == maxima.size()) stop = text.size();
+            if (stop == std::string::npos) break;
+            parts.push_back(ParseInteger(name, text.substr(start, stop - start).c_str(), 0, max));
+            start = stop + 1;
+        }
+        if (parts.size() != maxima.size()) Fail(Describe(name, text.c_str()) + " has the wrong form");
+        return parts;
+    }
+
+    [[noreturn]] void Fail(const std::string& message) const {
+        throw ScenarioError{"<" + m_element.ValueStr() + ">: " + message, m_element.Row()};
+    }
+
+private:
+    static std::string Describe(const char* name, const char* text) {
+        return std::string("attribute ") + name + "=\"" + text + "\"";
+    }
+
+    int64_t ParseInteger(const char* name, const char* text, int64_t min, int64_t max) const {
+        const std::string s = text;
+        const bool negative = !s.empty() && s[0] == '-';
+        const size_t digits = negative ? 1 : 0;
+        const bool hex = s.compare(digits, 2, "0x") == 0 || s.compare(digits, 2, "0X") == 0;
+        const char* begin = s.c_str() + digits + (hex ? 2 : 0);
+        const char* end = s.c_str() + s.size();
+        uint64_t magnitude = 0;
+        auto result = std::from_chars(begin, end, magnitude, hex ? 16 : 10);
+        if (begin == end || result.ec == std::errc::invalid_argument || result.ptr != end)
+            Fail(Describe(name, text) + " is not a number");
+        const bool tooBig = result.ec == std::errc::result_out_of_range ||
+                            magnitude > uint64_t(std::numeric_limits<int64_t>::max());
+        const int64_t value = negative ? -int64_t(magnitude) : int64_t(magnitude);
+        if (tooBig || value < min || value > max)
+            Fail(Describe(name, text) + " is out of range (" + std::to_string(min) + " to " +
+                 std::to_string(max) + ")");
+        return value;
+    }
+
+    const TiXmlElement& m_element;
+};
+
+FaultRule ReadFault(const TiXmlElement& element, bool throws) {
+    Attributes a(element, throws ? std::vector<const char*>{"call", "times"}
+                                 : std::vector<const char*>{"call", "code", "times"});
+    FaultRule rule;
+    rule.throws = throws;
+    const char* call = a.Raw("call");
+    if (!call || !*call) a.Fail("the attribute call is missing");
+    rule.call = call;
+    if (!IsLibraryCall(rule.call)) a.Fail("no library function is called " + rule.call);
+    if (!throws && !ReturnsErrorCode(rule.call))
+        a.Fail(rule.call + " returns no error code, so it cannot fail; use <Throw>");
+    if (a.Has("code")) rule.code = tvlo_err_t(a.Integer("code", 1, 0xFFFFFFFF));
+    if (a.Has("times")) rule.remaining = a.Integer("times", 0, std::numeric_limits<int64_t>::max());
+    return rule;
+}
+
+ScenarioEvent ReadEvent(const TiXmlElement& element) {
+    const char* kindText = element.Attribute("kind");
+    const std::string kind = kindText ? kindText : "";
+    ScenarioEvent event;
+    std::vector<const char*> allowed = {"at", "every", "kind"};
+    if (kind == "signal") {
+        event.kind = EventKind::Signal;
+        allowed.insert(allowed.end(), {"type", "value", "data", "boardTemp", "fanStatus", "record"});
+    } else if (kind == "videoLost" || kind == "videoDetected") {
+        event.kind = kind == "videoLost" ? EventKind::VideoLost : EventKind::VideoDetected;
+        allowed.push_back("channel");
+    } else if (kind == "sensors") {
+        event.kind = EventKind::Sensors;
+        allowed.push_back("map");
+    } else {
+        throw ScenarioError{"<Event>: kind=\"" + kind + "\" is not signal, videoLost, videoDetected or sensors",
+                            element.Row()};
+    }
+    Attributes a(element, allowed);
+    switch (event.kind) {
+    case EventKind::Signal:
+        event.signal.signal_type = TVLO_SIGNAL_TEMPERATURE;
+        a.Read("type", event.signal.signal_type);
+        a.Read("value", event.signal.signal_value);
+        a.Read("data", event.signal.signal_data);
+        a.Read("boardTemp", event.signal.board_temp);
+        a.Read("fanStatus", event.signal.fan_status);
+        if (a.Has("record")) event.withRecord = a.Integer("record", 0, 1) != 0;
+        break;
+    case EventKind::VideoLost:
+    case EventKind::VideoDetected:
+        if (!a.Has("channel")) a.Fail("the attribute channel is missing");
+        event.channel = uint32_t(a.Integer("channel", 0, 63));
+        break;
+    case EventKind::Sensors:
+        if (!a.Has("map")) a.Fail("the attribute map is missing");
+        a.Read("map", event.sensorMap);
+        break;
+    }
+    if (a.Has("at")) event.at = a.Seconds("at");
+    if (a.Has("every")) {
+        event.every = a.Seconds("every");
+        if (event.every < 0.001) a.Fail("every must be at least 0.001 seconds");
+    }
+    return event;
+}
+
+void ReadProfile(const Attributes& a, BoardProfile& p) {
+    a.Read("slot", p.slot);
+    a.Read("vendorId", p.vendorId);
+    a.Read("deviceId", p.deviceId);
+    a.Read("subVendorId", p.subVendorId);
+    a.Read("subId", p.subId);
+    a.Read("type", p.boardType);
+    if (const char* serial = a.Raw("serial")) {
+        p.serial = serial;
+        if (p.serial.size() > 16) a.Fail("serial is longer than 16 characters");
+    }
+    a.Read("revision", p.revision);
+    if (a.Has("videoInputs")) p.videoInputs = int32_t(a.Integer("videoInputs", INT32_MIN, 64));
+    a.Read("audioInputs", p.audioInputs);
+    a.Read("audioOutPorts", p.audioOutPorts);
+    a.Read("sensors", p.sensors);
+    a.Read("relays", p.relays);
+    a.Read("decoders", p.decoders);
+    a.Read("encoders", p.encoders);
+    a.Read("spotMonitors", p.spotMonitors);
+    a.Read("standards", p.standards);
+    if (a.Has("reportedStandard")) p.reportedStandard = uint32_t(a.Integer("reportedStandard", 0, 0xFFFFFFFF));
+    if (a.Has("firmware")) {
+        auto v = a.Dotted("firmware", '.', {255, 255, 255, 0xFFFFFFFF});
+        p.firmware.fw_major = uint8_t(v[0]);
+        p.firmware.fw_minor = uint8_t(v[1]);
+        p.firmware.fw_revision = uint8_t(v[2]);
+        p.firmware.fw_build = uint32_t(v[3]);
+    }
+    if (a.Has("firmwareDate")) {
+        auto v = a.Dotted("firmwareDate", '-', {0xFFFF, 255, 255});
+        p.firmware.build_year = uint16_t(v[0]);
+        p.firmware.build_month = uint8_t(v[1]);
+        p.firmware.build_day = uint8_t(v[2]);
+    }
+    if (a.Has("bootloader")) {
+        auto v = a.Dotted("bootloader", '.', {255, 255});
+        p.firmware.boot_major = uint8_t(v[0]);
+        p.firmware.boot_minor = uint8_t(v[1]);
+    }
+    a.Read("videoPresent", p.videoPresent);
+    a.Read("sensorMapA", p.sensorMapA);
+    a.Read("sensorMapB", p.sensorMapB);
+    a.Read("sensorStates", p.sensorStates);
+    // Scenario boards send a temperature signal only when given a core
+    // temperature ("63" or "63.5").
+    p.coreTemp.reset();
+    if (a.Has("coreTemp")) {
+        const std::string text = a.Raw("coreTemp");
+        const size_t point = text.find('.');
+        const std::vector<int64_t> maxima(point == std::string::npos ? 1 : 2, 0xFFFFFFFF);
+        auto v = a.Dotted("coreTemp", '.', maxima);
+        p.coreTemp = uint32_t(v[0]);
+        p.coreTempDecimals = v.size() > 1 ? uint32_t(v[1]) : 0;
+    }
+    a.Read("boardTemp", p.boardTemp);
+    a.Read("fanStatus", p.fanStatus);
+}
+
+BoardSetup ReadBoard(const TiXmlElement& element) {
+    BoardSetup board;
+    Attributes a(element, {"slot", "vendorId", "deviceId", "subVendorId", "subId", "type", "serial", "revision",
+                           "videoInputs", "audioInputs", "audioOutPorts", "sensors", "relays", "decoders",
+                           "encoders", "spotMonitors", "standards", "reportedStandard", "firmware",
+                           "firmwareDate", "bootloader", "videoPresent", "sensorMapA", "sensorMapB",
+                           "sensorStates", "coreTemp", "boardTemp", "fanStatus"});
+    ReadProfile(a, board.profile);
+    for (const TiXmlElement* child = element.FirstChildElement(); child; child = child->NextSiblingElement()) {
+        const std::string name = child->ValueStr();
+        if (name == "Fail" || name == "Throw")
+            board.faults.push_back(ReadFault(*child, name == "Throw"));
+        else if (name == "Event")
+            board.events.push_back(ReadEvent(*child));
+        else
+            throw ScenarioError{"<" + name + "> does not belong inside <Board>", child->Row()};
+    }
+    return board;
+}
+
+MachineSetup ReadScenario(const TiXmlElement& root) {
+    if (root.ValueStr() != "Scenario")
+        throw ScenarioError{"the root element is <" + root.ValueStr() + ">, not <Scenario>", root.Row()};
+    MachineSetup setup;
+    Attributes a(root, {"initError", "boardCount"});
+    a.Read("initError", setup.initError);
+    if (a.Has("boardCount")) setup.boardCount = int32_t(a.Integer("boardCount", INT32_MIN, INT32_MAX));
+    for (const TiXmlElement* child = root.FirstChildElement(); child; child = child->NextSiblingElement()) {
+        const std::string name = child->ValueStr();
+        if (name == "Board")
+            setup.boards.push_back(ReadBoard(*child));
+        else if (name == "Fail" || name == "Throw")
+            setup.globalFaults.push_back(ReadFault(*child, name == "Throw"));
+        else if (name == "Event")
+            throw ScenarioError{"<Event> belongs inside a <Board>", child->Row()};
+        else
+            throw ScenarioError{"<" + name + "> does not belong inside <Scenario>", child->Row()};
+    }
+    return setup;
+}
+
+std::string Located(const std::string& path, int row, const std::string& message) {
+    std::string line = "tvlo_sdk: scenario file " + path;
+    if (row > 0) line += " line " + std::to_string(row);
+    return line + ": " + message;
+}
+
+}  // namespace
+
+bool LoadScenario(const std::string& path, MachineSetup& setup, std::string& error) {
+    struct stat info;
+    if (stat(path.c_str(), &info) != 0) {
+        error = Located(path, 0, "cannot be opened (no such file)");
+        return false;
+    }
+    if (!S_ISREG(info.st_mode)) {
+        error = Located(path, 0, "is not a regular file");
+        return false;
+    }
+    TiXmlDocument document;
+    if (!document.LoadFile(path, TIXML_ENCODING_UTF8)) {
+        error = Located(path, document.ErrorRow(), std::string("not valid XML: ") + document.ErrorDesc());
+        return false;
+    }
+    const TiXmlElement* root = document.RootElement();
+    if (!root) {
+        error = Located(path, 0, "has no root element");
+        return false;
+    }
+    try {
+        setup = ReadScenario(*root);
+        return true;
+    } catch (const ScenarioError& e) {
+        error = Located(path, e.row, e.message);
+        return false;
+    }
+}
+
+}  // namespace tvlo
