@@ -16,12 +16,13 @@
 
 namespace imgkit {
 
-// One destination pixel of the horizontal resize pass: the index of the
-// first of its two source pixels' pairs (3 x the left source column) and
-// the two weights (Q14, summing to 16384) packed as low and high half.
-struct HorizontalTap {
+// One destination pixel of the horizontal resize pass: the two weights
+// (Q14, summing to 16384) packed as low and high half, four times so that
+// vector kernels load them ready for R, G, B; and the index of the first of
+// its two source pixels' pairs (3 x the left source column).
+struct alignas(32) HorizontalTap {
+    int32_t weights[4];
     int32_t offset;
-    int32_t weights;
 };
 
 struct Kernels {

@@ -73,18 +73,20 @@ void convertRow(const uint8_t* y, uint8_t* rgb, const ChromaVectors& low, const 
 
 void convertRowPair(const uint8_t* y0, const uint8_t* y1, const uint8_t* u, const uint8_t* v,
                     uint8_t* rgb0, uint8_t* rgb1, int width) {
-    int x = 0;
-    for (; x + 32 <= width; x += 32) {
-        const ChromaVectors t = chromaVectors(u + x / 2, v + x / 2);
+    constexpr int kStep = 32;
+    if (width < kStep) return convertRowPairPortable(y0, y1, u, v, rgb0, rgb1, width);
+    // The last step overlaps the one before it rather than leave columns
+    // to the portable code.
+    for (int x = 0; x < width; x += kStep) {
+        const int at = x < width - kStep ? x : width - kStep;
+        const ChromaVectors t = chromaVectors(u + at / 2, v + at / 2);
         const ChromaVectors low = {_mm256_unpacklo_epi16(t.r, t.r), _mm256_unpacklo_epi16(t.g, t.g),
                                    _mm256_unpacklo_epi16(t.b, t.b)};
         const ChromaVectors high = {_mm256_unpackhi_epi16(t.r, t.r), _mm256_unpackhi_epi16(t.g, t.g),
                                     _mm256_unpackhi_epi16(t.b, t.b)};
-        convertRow(y0 + x, rgb0 + 3 * x, low, high);
-        convertRow(y1 + x, rgb1 + 3 * x, low, high);
+        convertRow(y0 + at, rgb0 + 3 * at, low, high);
+        convertRow(y1 + at, rgb1 + 3 * at, low, high);
     }
-    convertRowPairPortable(y0 + x, y1 + x, u + x / 2, v + x / 2, rgb0 + 3 * x, rgb1 + 3 * x,
-                           width - x);
 }
 
 __m256i blend16(const uint8_t* row0, const uint8_t* row1, __m256i weight) {
@@ -96,18 +98,21 @@ __m256i blend16(const uint8_t* row0, const uint8_t* row1, __m256i weight) {
 
 void verticalPairs(const uint8_t* row0, const uint8_t* row1, int weightQ15, int32_t* pairs,
                    int elements) {
+    constexpr int kStep = 16;
+    const int withNeighbour = elements - 3;  // the values of all pixels but the last
+    if (withNeighbour < kStep) return verticalPairsPortable(row0, row1, weightQ15, pairs, 0, elements);
     const __m256i weight = _mm256_set1_epi16(static_cast<int16_t>(weightQ15));
-    int i = 0;
-    for (; i + 16 + 3 <= elements; i += 16) {
-        const __m256i low = blend16(row0 + i, row1 + i, weight);
-        const __m256i high = blend16(row0 + i + 3, row1 + i + 3, weight);
+    for (int i = 0; i < withNeighbour; i += kStep) {
+        const int at = i < withNeighbour - kStep ? i : withNeighbour - kStep;
+        const __m256i low = blend16(row0 + at, row1 + at, weight);
+        const __m256i high = blend16(row0 + at + 3, row1 + at + 3, weight);
         const __m256i first = _mm256_unpacklo_epi16(low, high);   // pairs 0-3 | 8-11
         const __m256i second = _mm256_unpackhi_epi16(low, high);  // pairs 4-7 | 12-15
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(pairs + i), _mm256_permute2x128_si256(first, second, 0x20));
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(pairs + i + 8),
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(pairs + at), _mm256_permute2x128_si256(first, second, 0x20));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(pairs + at + 8),
                             _mm256_permute2x128_si256(first, second, 0x31));
     }
-    verticalPairsPortable(row0, row1, weightQ15, pairs, i, elements);
+    verticalPairsPortable(row0, row1, weightQ15, pairs, withNeighbour, elements);
 }
 
 // R, G, B and an unused value of pixel `a` in the low half and of pixel `b`
@@ -116,7 +121,9 @@ __m256i blendTwoPixels(const int32_t* pairs, const HorizontalTap& a, const Horiz
     const __m256i p = _mm256_inserti128_si256(
         _mm256_castsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(pairs + a.offset))),
         _mm_loadu_si128(reinterpret_cast<const __m128i*>(pairs + b.offset)), 1);
-    const __m256i weights = _mm256_set_m128i(_mm_set1_epi32(b.weights), _mm_set1_epi32(a.weights));
+    const __m256i weights = _mm256_inserti128_si256(
+        _mm256_castsi128_si256(_mm_load_si128(reinterpret_cast<const __m128i*>(a.weights))),
+        _mm_load_si128(reinterpret_cast<const __m128i*>(b.weights)), 1);
     const __m256i sum = _mm256_madd_epi16(p, weights);
     return _mm256_srai_epi32(_mm256_add_epi32(sum, _mm256_set1_epi32(1 << (kBlendShift - 1))), kBlendShift);
 }
@@ -129,19 +136,21 @@ void horizontalAvx2(const int32_t* pairs, const HorizontalTap* taps, uint8_t* ds
     const __m256i compact = _mm256_setr_epi8(0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, -1, -1, -1, -1,
                                              0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, -1, -1, -1, -1);
     const __m256i joinHalves = _mm256_setr_epi32(0, 1, 2, 4, 5, 6, 3, 7);
-    int x = 0;
-    for (; x + 8 <= width; x += 8) {
+    constexpr int kStep = 8;
+    if (width < kStep) return horizontalPortable(pairs, taps, dst, 0, width);
+    for (int x = 0; x < width; x += kStep) {
+        const int at = x < width - kStep ? x : width - kStep;
+        const HorizontalTap* t = taps + at;
         // Packing works per half, so pixel k and k + 4 share a register.
-        const __m256i p04 = blendTwoPixels(pairs, taps[x], taps[x + 4]);
-        const __m256i p15 = blendTwoPixels(pairs, taps[x + 1], taps[x + 5]);
-        const __m256i p26 = blendTwoPixels(pairs, taps[x + 2], taps[x + 6]);
-        const __m256i p37 = blendTwoPixels(pairs, taps[x + 3], taps[x + 7]);
+        const __m256i p04 = blendTwoPixels(pairs, t[0], t[4]);
+        const __m256i p15 = blendTwoPixels(pairs, t[1], t[5]);
+        const __m256i p26 = blendTwoPixels(pairs, t[2], t[6]);
+        const __m256i p37 = blendTwoPixels(pairs, t[3], t[7]);
         const __m256i bytes = _mm256_packus_epi16(_mm256_packs_epi32(p04, p15), _mm256_packs_epi32(p26, p37));
         const __m256i packed = _mm256_permutevar8x32_epi32(_mm256_shuffle_epi8(bytes, compact), joinHalves);
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + 3 * x), _mm256_castsi256_si128(packed));
-        _mm_storel_epi64(reinterpret_cast<__m128i*>(dst + 3 * x + 16), _mm256_extracti128_si256(packed, 1));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + 3 * at), _mm256_castsi256_si128(packed));
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(dst + 3 * at + 16), _mm256_extracti128_si256(packed, 1));
     }
-    horizontalPortable(pairs, taps, dst, x, width);
 }
 
 const Kernels kAvx2Kernels = {"avx2", convertRowPair, verticalPairs, horizontalAvx2};

@@ -90,18 +90,20 @@ void convertRow(const uint8_t* y, uint8_t* rgb, const ChromaVectors& low, const 
 
 void convertRowPair(const uint8_t* y0, const uint8_t* y1, const uint8_t* u, const uint8_t* v,
                     uint8_t* rgb0, uint8_t* rgb1, int width) {
-    int x = 0;
-    for (; x + 64 <= width; x += 64) {
-        const ChromaVectors t = chromaVectors(u + x / 2, v + x / 2);
+    constexpr int kStep = 64;
+    if (width < kStep) return convertRowPairPortable(y0, y1, u, v, rgb0, rgb1, width);
+    // The last step overlaps the one before it rather than leave columns
+    // to the portable code.
+    for (int x = 0; x < width; x += kStep) {
+        const int at = x < width - kStep ? x : width - kStep;
+        const ChromaVectors t = chromaVectors(u + at / 2, v + at / 2);
         const ChromaVectors low = {_mm512_unpacklo_epi16(t.r, t.r), _mm512_unpacklo_epi16(t.g, t.g),
                                    _mm512_unpacklo_epi16(t.b, t.b)};
         const ChromaVectors high = {_mm512_unpackhi_epi16(t.r, t.r), _mm512_unpackhi_epi16(t.g, t.g),
                                     _mm512_unpackhi_epi16(t.b, t.b)};
-        convertRow(y0 + x, rgb0 + 3 * x, low, high);
-        convertRow(y1 + x, rgb1 + 3 * x, low, high);
+        convertRow(y0 + at, rgb0 + 3 * at, low, high);
+        convertRow(y1 + at, rgb1 + 3 * at, low, high);
     }
-    convertRowPairPortable(y0 + x, y1 + x, u + x / 2, v + x / 2, rgb0 + 3 * x, rgb1 + 3 * x,
-                           width - x);
 }
 
 __m512i blend32(const uint8_t* row0, const uint8_t* row1, __m512i weight) {
@@ -113,21 +115,24 @@ __m512i blend32(const uint8_t* row0, const uint8_t* row1, __m512i weight) {
 
 void verticalPairs(const uint8_t* row0, const uint8_t* row1, int weightQ15, int32_t* pairs,
                    int elements) {
+    constexpr int kStep = 32;
+    const int withNeighbour = elements - 3;  // the values of all pixels but the last
+    if (withNeighbour < kStep) return verticalPairsPortable(row0, row1, weightQ15, pairs, 0, elements);
     const __m512i weight = _mm512_set1_epi16(static_cast<int16_t>(weightQ15));
     // Unpacking per quarter gives pairs 0-3, 8-11, 16-19, 24-27 and 4-7,
     // 12-15, 20-23, 28-31; these 64-bit indices put them in order.
     const __m512i firstHalf = _mm512_setr_epi64(0, 1, 8, 9, 2, 3, 10, 11);
     const __m512i secondHalf = _mm512_setr_epi64(4, 5, 12, 13, 6, 7, 14, 15);
-    int i = 0;
-    for (; i + 32 + 3 <= elements; i += 32) {
-        const __m512i low = blend32(row0 + i, row1 + i, weight);
-        const __m512i high = blend32(row0 + i + 3, row1 + i + 3, weight);
+    for (int i = 0; i < withNeighbour; i += kStep) {
+        const int at = i < withNeighbour - kStep ? i : withNeighbour - kStep;
+        const __m512i low = blend32(row0 + at, row1 + at, weight);
+        const __m512i high = blend32(row0 + at + 3, row1 + at + 3, weight);
         const __m512i a = _mm512_unpacklo_epi16(low, high);
         const __m512i b = _mm512_unpackhi_epi16(low, high);
-        _mm512_storeu_si512(pairs + i, _mm512_permutex2var_epi64(a, firstHalf, b));
-        _mm512_storeu_si512(pairs + i + 16, _mm512_permutex2var_epi64(a, secondHalf, b));
+        _mm512_storeu_si512(pairs + at, _mm512_permutex2var_epi64(a, firstHalf, b));
+        _mm512_storeu_si512(pairs + at + 16, _mm512_permutex2var_epi64(a, secondHalf, b));
     }
-    verticalPairsPortable(row0, row1, weightQ15, pairs, i, elements);
+    verticalPairsPortable(row0, row1, weightQ15, pairs, withNeighbour, elements);
 }
 
 }  // namespace

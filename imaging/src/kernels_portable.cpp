@@ -34,9 +34,10 @@ void horizontalPortable(const int32_t* pairs, const HorizontalTap* taps, uint8_t
                         int first, int width) {
     for (int x = first; x < width; ++x) {
         const int32_t* p = pairs + taps[x].offset;
-        dst[3 * x + 0] = horizontalBlend(p[0], taps[x].weights);
-        dst[3 * x + 1] = horizontalBlend(p[1], taps[x].weights);
-        dst[3 * x + 2] = horizontalBlend(p[2], taps[x].weights);
+        const int32_t weights = taps[x].weights[0];
+        dst[3 * x + 0] = horizontalBlend(p[0], weights);
+        dst[3 * x + 1] = horizontalBlend(p[1], weights);
+        dst[3 * x + 2] = horizontalBlend(p[2], weights);
     }
 }
 

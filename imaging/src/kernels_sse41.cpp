@@ -62,19 +62,21 @@ void convertRow(const uint8_t* y, uint8_t* rgb, const ChromaVectors& low,
 
 void convertRowPair(const uint8_t* y0, const uint8_t* y1, const uint8_t* u, const uint8_t* v,
                     uint8_t* rgb0, uint8_t* rgb1, int width) {
-    int x = 0;
-    for (; x + 16 <= width; x += 16) {
-        const ChromaVectors t = chromaVectors(u + x / 2, v + x / 2);
+    constexpr int kStep = 16;
+    if (width < kStep) return convertRowPairPortable(y0, y1, u, v, rgb0, rgb1, width);
+    // The last step overlaps the one before it rather than leave columns
+    // to the portable code.
+    for (int x = 0; x < width; x += kStep) {
+        const int at = x < width - kStep ? x : width - kStep;
+        const ChromaVectors t = chromaVectors(u + at / 2, v + at / 2);
         // Each chroma term serves two neighbouring pixels.
         const ChromaVectors low = {_mm_unpacklo_epi16(t.r, t.r), _mm_unpacklo_epi16(t.g, t.g),
                                    _mm_unpacklo_epi16(t.b, t.b)};
         const ChromaVectors high = {_mm_unpackhi_epi16(t.r, t.r), _mm_unpackhi_epi16(t.g, t.g),
                                     _mm_unpackhi_epi16(t.b, t.b)};
-        convertRow(y0 + x, rgb0 + 3 * x, low, high);
-        convertRow(y1 + x, rgb1 + 3 * x, low, high);
+        convertRow(y0 + at, rgb0 + 3 * at, low, high);
+        convertRow(y1 + at, rgb1 + 3 * at, low, high);
     }
-    convertRowPairPortable(y0 + x, y1 + x, u + x / 2, v + x / 2, rgb0 + 3 * x, rgb1 + 3 * x,
-                           width - x);
 }
 
 // Q7 blend of 8 bytes of row0 and row1.
@@ -86,37 +88,42 @@ __m128i blend8(const uint8_t* row0, const uint8_t* row1, __m128i weight) {
 
 void verticalPairs(const uint8_t* row0, const uint8_t* row1, int weightQ15, int32_t* pairs,
                    int elements) {
+    constexpr int kStep = 8;
+    const int withNeighbour = elements - 3;  // the values of all pixels but the last
+    if (withNeighbour < kStep) return verticalPairsPortable(row0, row1, weightQ15, pairs, 0, elements);
     const __m128i weight = _mm_set1_epi16(static_cast<int16_t>(weightQ15));
-    int i = 0;
-    for (; i + 8 + 3 <= elements; i += 8) {
-        const __m128i low = blend8(row0 + i, row1 + i, weight);
-        const __m128i high = blend8(row0 + i + 3, row1 + i + 3, weight);
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(pairs + i), _mm_unpacklo_epi16(low, high));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(pairs + i + 4), _mm_unpackhi_epi16(low, high));
+    for (int i = 0; i < withNeighbour; i += kStep) {
+        const int at = i < withNeighbour - kStep ? i : withNeighbour - kStep;
+        const __m128i low = blend8(row0 + at, row1 + at, weight);
+        const __m128i high = blend8(row0 + at + 3, row1 + at + 3, weight);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(pairs + at), _mm_unpacklo_epi16(low, high));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(pairs + at + 4), _mm_unpackhi_epi16(low, high));
     }
-    verticalPairsPortable(row0, row1, weightQ15, pairs, i, elements);
+    verticalPairsPortable(row0, row1, weightQ15, pairs, withNeighbour, elements);
 }
 
 // R, G, B (and one value not used) of one destination pixel, in Q0.
 __m128i blendPixel(const int32_t* pairs, const HorizontalTap& tap) {
     const __m128i p = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pairs + tap.offset));
-    const __m128i sum = _mm_madd_epi16(p, _mm_set1_epi32(tap.weights));
+    const __m128i sum = _mm_madd_epi16(p, _mm_load_si128(reinterpret_cast<const __m128i*>(tap.weights)));
     return _mm_srai_epi32(_mm_add_epi32(sum, _mm_set1_epi32(1 << (kBlendShift - 1))), kBlendShift);
 }
 
 void horizontal(const int32_t* pairs, const HorizontalTap* taps, uint8_t* dst, int width) {
     // Drops every fourth byte: 4 pixels of R, G, B, unused -> 12 bytes.
     const __m128i compact = _mm_setr_epi8(0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, -1, -1, -1, -1);
-    int x = 0;
-    for (; x + 4 <= width; x += 4) {
-        const __m128i p01 = _mm_packs_epi32(blendPixel(pairs, taps[x]), blendPixel(pairs, taps[x + 1]));
-        const __m128i p23 = _mm_packs_epi32(blendPixel(pairs, taps[x + 2]), blendPixel(pairs, taps[x + 3]));
+    constexpr int kStep = 4;
+    if (width < kStep) return horizontalPortable(pairs, taps, dst, 0, width);
+    for (int x = 0; x < width; x += kStep) {
+        const int at = x < width - kStep ? x : width - kStep;
+        const HorizontalTap* t = taps + at;
+        const __m128i p01 = _mm_packs_epi32(blendPixel(pairs, t[0]), blendPixel(pairs, t[1]));
+        const __m128i p23 = _mm_packs_epi32(blendPixel(pairs, t[2]), blendPixel(pairs, t[3]));
         const __m128i bytes = _mm_shuffle_epi8(_mm_packus_epi16(p01, p23), compact);
-        _mm_storel_epi64(reinterpret_cast<__m128i*>(dst + 3 * x), bytes);
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(dst + 3 * at), bytes);
         const int32_t last = _mm_extract_epi32(bytes, 2);
-        memcpy(dst + 3 * x + 8, &last, 4);
+        memcpy(dst + 3 * at + 8, &last, 4);
     }
-    horizontalPortable(pairs, taps, dst, x, width);
 }
 
 }  // namespace

@@ -57,7 +57,7 @@ void fillTaps(HorizontalTap* taps, int srcWidth, int dstWidth) {
         const SourcePosition s = sourcePosition(x, srcWidth, dstWidth);
         const int right = (s.fractionQ16 + 2) >> 2;  // Q16 -> Q14, rounded
         taps[x].offset = 3 * s.index;
-        taps[x].weights = packPair(kHorizontalOne - right, right);
+        for (int32_t& w : taps[x].weights) w = packPair(kHorizontalOne - right, right);
     }
 }
 
