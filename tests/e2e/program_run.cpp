@@ -1,0 +1,278 @@
+#include "program_run.h"
+
+#include <signal.h>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <map>
+#include <regex>
+#include <sstream>
+#include <stdexcept>
+#include <thread>
+
+extern char** environ;
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string ReadFile(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+void WriteFile(const fs::path& path, const std::string& text)
+{
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << text;
+    if (!out)
+        throw std::runtime_error("cannot write " + path.string());
+}
+
+std::string ReplaceAll(std::string text, const std::string& from, const std::string& to)
+{
+    for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
+        text.replace(at, from.size(), to);
+    return text;
+}
+
+// Runs a shell command and returns what it printed, without the last line end.
+std::string Shell(const std::string& command)
+{
+    std::string output;
+    if (FILE* pipe = popen(command.c_str(), "r")) {
+        char buffer[256];
+        while (fgets(buffer, sizeof buffer, pipe) != nullptr)
+            output += buffer;
+        pclose(pipe);
+    }
+    while (!output.empty() && output.back() == '\n')
+        output.pop_back();
+    return output;
+}
+
+// A window title as an anchored regular expression for xdotool.
+std::string TitlePattern(const std::string& title)
+{
+    std::string pattern = "^";
+    for (char c : title) {
+        if (std::string("\\^$.|?*+()[]{}").find(c) != std::string::npos)
+            pattern += '\\';
+        pattern += c;
+    }
+    return "'" + pattern + "$'";
+}
+
+void Pause(int milliseconds)
+{
+    std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
+}
+
+} // namespace
+
+ProgramRun::ProgramRun()
+{
+    std::string pattern = (fs::temp_directory_path() / "tvlo-e2e-XXXXXX").string();
+    if (mkdtemp(pattern.data()) == nullptr)
+        throw std::runtime_error("cannot create a temporary folder");
+    m_folder = pattern;
+    m_home = m_folder / "home";
+    m_windows = m_folder / "windows";
+    m_scenario = m_folder / "scenario.xml";
+    m_journal = m_folder / "journal.txt";
+    fs::create_directories(m_home / ".config");
+    fs::create_directories(m_windows);
+    for (const auto& entry : fs::directory_iterator(fs::path(TVLO_RESOURCES_DIR) / "firmware"))
+        fs::copy_file(entry.path(), m_windows / entry.path().filename());
+    SetConfig(ReadFile(fs::path(TVLO_RESOURCES_DIR) / "talvero.conf"));
+}
+
+ProgramRun::~ProgramRun()
+{
+    if (m_pid > 0) {
+        kill(m_pid, SIGKILL);
+        waitpid(m_pid, nullptr, 0);
+    }
+    std::error_code ignored;
+    fs::remove_all(m_folder, ignored);
+}
+
+void ProgramRun::SetScenario(const std::string& xml)
+{
+    WriteFile(m_scenario, xml);
+}
+
+void ProgramRun::SetConfig(const std::string& xml)
+{
+    WriteFile(m_windows / "talvero.conf", ReplaceAll(xml, "@FIRMWARE_DIR@", m_windows.string()));
+}
+
+void ProgramRun::Start(const std::vector<std::string>& arguments)
+{
+    // The environment of the test, with the run's own folders. The Documents
+    // folder is HOME itself when no XDG user-dirs file names another.
+    std::map<std::string, std::string> variables;
+    for (char** entry = environ; *entry != nullptr; ++entry) {
+        const std::string text = *entry;
+        const size_t equals = text.find('=');
+        if (equals != std::string::npos)
+            variables[text.substr(0, equals)] = text.substr(equals + 1);
+    }
+    variables["HOME"] = m_home.string();
+    variables["XDG_CONFIG_HOME"] = (m_home / ".config").string();
+    variables["WINDIR"] = m_windows.string();
+    variables["TVLO_SIM_JOURNAL"] = m_journal.string();
+    variables["NO_AT_BRIDGE"] = "1";
+    variables.erase("TVLO_SIM_SCENARIO");
+    if (fs::exists(m_scenario))
+        variables["TVLO_SIM_SCENARIO"] = m_scenario.string();
+
+    std::vector<std::string> environment;
+    for (const auto& [name, value] : variables)
+        environment.push_back(name + "=" + value);
+    std::vector<char*> envp;
+    for (std::string& text : environment)
+        envp.push_back(text.data());
+    envp.push_back(nullptr);
+
+    std::string program = TVLO_PROGRAM_PATH;
+    std::vector<std::string> argumentTexts = arguments;
+    std::vector<char*> argv{program.data()};
+    for (std::string& text : argumentTexts)
+        argv.push_back(text.data());
+    argv.push_back(nullptr);
+
+    const std::string output = (m_folder / "program.out").string();
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, output.c_str(),
+                                     O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
+    const int error = posix_spawn(&m_pid, program.c_str(), &actions, nullptr, argv.data(),
+                                  envp.data());
+    posix_spawn_file_actions_destroy(&actions);
+    if (error != 0) {
+        m_pid = -1;
+        throw std::runtime_error("cannot start " + program);
+    }
+}
+
+std::string ProgramRun::WaitForWindow(const std::string& title, int timeoutSeconds) const
+{
+    const std::string found =
+        Shell("timeout " + std::to_string(timeoutSeconds) +
+              " xdotool search --sync --all --onlyvisible --pid " + std::to_string(m_pid) +
+              " --name " + TitlePattern(title) + " 2>/dev/null");
+    return found.substr(0, found.find('\n'));
+}
+
+bool ProgramRun::AnswerMessageBox(const std::string& caption, int timeoutSeconds) const
+{
+    const std::string box = WaitForWindow(caption, timeoutSeconds);
+    if (box.empty())
+        return false;
+    Pause(200); // the box takes keys once it is mapped and focused
+    Shell("xdotool windowfocus " + box + " 2>/dev/null");
+    Pause(100);
+    Shell("xdotool key Return");
+    return true;
+}
+
+void ProgramRun::ChooseFileExit(const std::string& window) const
+{
+    Shell("xdotool mousemove --window " + window + " 15 12 click 1");
+    Pause(500);
+    Shell("xdotool key Down Return");
+}
+
+std::string ProgramRun::WindowGeometry(const std::string& window) const
+{
+    // Prints WINDOW=, X=, Y=, WIDTH=, HEIGHT=, SCREEN= lines.
+    std::istringstream lines(Shell("xdotool getwindowgeometry --shell " + window));
+    std::map<std::string, std::string> values;
+    for (std::string line; std::getline(lines, line);) {
+        const size_t equals = line.find('=');
+        if (equals != std::string::npos)
+            values[line.substr(0, equals)] = line.substr(equals + 1);
+    }
+    return values["X"] + " " + values["Y"] + " " + values["WIDTH"] + " " + values["HEIGHT"];
+}
+
+std::string ProgramRun::ScreenSize() const
+{
+    return Shell("xdotool getdisplaygeometry");
+}
+
+bool ProgramRun::WaitForJournal(const std::string& prefix, int timeoutSeconds) const
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(timeoutSeconds);
+    while (std::chrono::steady_clock::now() < deadline) {
+        for (const std::string& line : JournalLines()) {
+            if (line.rfind(prefix, 0) == 0)
+                return true;
+        }
+        Pause(50);
+    }
+    return false;
+}
+
+int ProgramRun::WaitForExit(int timeoutSeconds)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(timeoutSeconds);
+    int status = 0;
+    while (waitpid(m_pid, &status, WNOHANG) == 0) {
+        if (std::chrono::steady_clock::now() >= deadline) {
+            kill(m_pid, SIGKILL);
+            waitpid(m_pid, nullptr, 0);
+            m_pid = -1;
+            return -1;
+        }
+        Pause(50);
+    }
+    m_pid = -1;
+    if (WIFEXITED(status))
+        return WEXITSTATUS(status);
+    return 128 + WTERMSIG(status);
+}
+
+std::string ProgramRun::Log(const std::string& name) const
+{
+    return MaskTimestamps(ReadFile(m_home / name));
+}
+
+bool ProgramRun::LogExists(const std::string& name) const
+{
+    return fs::is_regular_file(m_home / name);
+}
+
+std::vector<std::string> ProgramRun::JournalLines() const
+{
+    std::vector<std::string> lines;
+    std::istringstream text(ReadFile(m_journal));
+    for (std::string line; std::getline(text, line);)
+        lines.push_back(line);
+    return lines;
+}
+
+std::string MaskTimestamps(const std::string& log)
+{
+    static const std::regex timestamp(R"(\[\d\d/\d\d/\d\d \d\d:\d\d:\d\d\]:)");
+    return std::regex_replace(log, timestamp, "[TS]:");
+}
+
+std::vector<std::string> JournalCalls(const std::vector<std::string>& lines)
+{
+    std::vector<std::string> calls;
+    for (const std::string& line : lines)
+        calls.push_back(line.substr(0, line.find(' ')));
+    return calls;
+}

@@ -1,0 +1,72 @@
+// program_run.h - runs the real program on the test display, in a folder of
+// its own: HOME (so the logs land there), the Windows directory with the
+// sample firmware files and a talvero.conf that names them, and optionally a
+// scenario file and the library's call journal. Windows are found and keys
+// sent with xdotool; every wait has a time limit, so a hang fails the test.
+#ifndef TVLO_TESTS_E2E_PROGRAM_RUN_H
+#define TVLO_TESTS_E2E_PROGRAM_RUN_H
+
+#include <sys/types.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+class ProgramRun
+{
+public:
+    ProgramRun();
+    // Ends the program if it still runs and removes the folder.
+    ~ProgramRun();
+    ProgramRun(const ProgramRun&) = delete;
+    ProgramRun& operator=(const ProgramRun&) = delete;
+
+    // The machine the library simulates (TVLO_SIM_SCENARIO); without it the
+    // default machine.
+    void SetScenario(const std::string& xml);
+    // Replaces the sample talvero.conf; @FIRMWARE_DIR@ stands for the folder
+    // of the firmware files.
+    void SetConfig(const std::string& xml);
+
+    void Start(const std::vector<std::string>& arguments = {});
+
+    // Id of the program's visible window with exactly this title, or an empty
+    // text when none shows within the time limit.
+    std::string WaitForWindow(const std::string& title, int timeoutSeconds = 20) const;
+    // Waits for the message box with this caption and presses Return on it.
+    bool AnswerMessageBox(const std::string& caption, int timeoutSeconds = 20) const;
+    // Opens the menu bar's first menu (File) and picks its first item.
+    void ChooseFileExit(const std::string& window) const;
+    // "x y width height" of a window, as the X server places it.
+    std::string WindowGeometry(const std::string& window) const;
+    std::string ScreenSize() const;
+
+    // Waits until the journal has a line that starts with prefix.
+    bool WaitForJournal(const std::string& prefix, int timeoutSeconds = 20) const;
+    // The exit status of the program; -1 when it did not end within the time
+    // limit (it is then killed).
+    int WaitForExit(int timeoutSeconds = 30);
+
+    std::filesystem::path Folder() const { return m_folder; }
+    // A log from the Documents folder, every "[12/13/26 15:07:09]:" made "[TS]:".
+    std::string Log(const std::string& name) const;
+    bool LogExists(const std::string& name) const;
+    // The journal's lines, whole.
+    std::vector<std::string> JournalLines() const;
+
+private:
+    std::filesystem::path m_folder;
+    std::filesystem::path m_home;
+    std::filesystem::path m_windows;
+    std::filesystem::path m_scenario;
+    std::filesystem::path m_journal;
+    pid_t m_pid = -1;
+};
+
+// Every "[" date time "]:" of a log made "[TS]:".
+std::string MaskTimestamps(const std::string& log);
+
+// The function name of each journal line, in order.
+std::vector<std::string> JournalCalls(const std::vector<std::string>& lines);
+
+#endif // TVLO_TESTS_E2E_PROGRAM_RUN_H

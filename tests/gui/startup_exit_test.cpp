@@ -1,0 +1,326 @@
+// The main window's start-up discovery and exit sequence against the
+// simulated board library: which boards are kept and how they are listed,
+// what the user is told about a board that fails, and what the exit sequence
+// hands back to the library, in which order, and only once.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <wx/combobox.h>
+#include <wx/tooltip.h>
+
+#include "gui_test.h"
+#include "mainframe_test_access.h"
+#include "message_bus.h"
+#include "progress_dlg.h"
+#include "talvero_board.h"
+
+namespace fs = std::filesystem;
+using Access = MainframeTestAccess;
+
+namespace {
+
+// One folder for the whole run: HOME (the Documents folder, where the logs
+// go), the Windows directory with the configuration and firmware files, the
+// scenario and the library's call journal. The library opens the journal at
+// its first call, so the first test's set-up names it.
+const fs::path& RunFolder()
+{
+    static const fs::path folder = [] {
+        std::string pattern = (fs::temp_directory_path() / "tvlo-gui-startup-XXXXXX").string();
+        if (mkdtemp(pattern.data()) == nullptr)
+            std::abort();
+        const fs::path path = pattern;
+        fs::create_directories(path / ".config");
+        fs::create_directories(path / "windows");
+        setenv("HOME", path.c_str(), 1);
+        setenv("XDG_CONFIG_HOME", (path / ".config").c_str(), 1);
+        setenv("WINDIR", (path / "windows").c_str(), 1);
+        setenv("TVLO_SIM_JOURNAL", (path / "journal.txt").c_str(), 1);
+        return path;
+    }();
+    return folder;
+}
+
+std::string ReadFile(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+void WriteFile(const fs::path& path, const std::string& text)
+{
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
+}
+
+std::vector<std::string> JournalLines()
+{
+    std::vector<std::string> lines;
+    std::istringstream text(ReadFile(RunFolder() / "journal.txt"));
+    for (std::string line; std::getline(text, line);)
+        lines.push_back(line);
+    return lines;
+}
+
+// A journal line without its result: "tvlo_board_disconnect board=1".
+std::string CallOf(const std::string& line)
+{
+    return line.substr(0, line.find(" ->"));
+}
+
+std::vector<std::string> CallsSince(size_t firstLine)
+{
+    std::vector<std::string> calls;
+    const std::vector<std::string> lines = JournalLines();
+    for (size_t i = firstLine; i < lines.size(); ++i)
+        calls.push_back(CallOf(lines[i]));
+    return calls;
+}
+
+std::string ErrorText(tvlo_err_t code)
+{
+    return tvlo_get_error_text(code);
+}
+
+// Three boards as a scenario: KVA-150 (device 514), KVS-310 (784) and
+// KVA-250 (592), each with two inputs; firstBoardExtra goes inside the first.
+std::string ThreeBoards(const std::string& firstBoardAttributes = R"(deviceId="0x0202")",
+                        const std::string& firstBoardExtra = "")
+{
+    return "<Scenario>"
+           "<Board slot=\"3\" type=\"0x18A20002\" videoInputs=\"2\" " + firstBoardAttributes +
+           ">" + firstBoardExtra + "</Board>"
+           "<Board slot=\"4\" deviceId=\"0x0310\" type=\"0x58511974\" videoInputs=\"2\"/>"
+           "<Board slot=\"5\" deviceId=\"0x0250\" type=\"0x18A20020\" videoInputs=\"2\"/>"
+           "</Scenario>";
+}
+
+class StartupExitTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        const fs::path windows = RunFolder() / "windows";
+        for (const auto& entry : fs::directory_iterator(fs::path(TVLO_RESOURCES_DIR) / "firmware"))
+            fs::copy_file(entry.path(), windows / entry.path().filename(),
+                          fs::copy_options::overwrite_existing);
+        std::string config = ReadFile(fs::path(TVLO_RESOURCES_DIR) / "talvero.conf");
+        for (size_t at; (at = config.find("@FIRMWARE_DIR@")) != std::string::npos;)
+            config.replace(at, 14, windows.string());
+        WriteFile(windows / "talvero.conf", config);
+        WriteFile(RunFolder() / "journal.txt", "");
+        gui_test::ClearMessageBoxes();
+    }
+
+    // The library must be closed again for the next test's start-up.
+    void TearDown() override
+    {
+        if (m_frame != nullptr) {
+            m_frame->ExitSequence();
+            Access::Destroy(m_frame);
+        }
+        unsetenv("TVLO_SIM_SCENARIO");
+    }
+
+    void UseScenario(const std::string& xml)
+    {
+        WriteFile(RunFolder() / "scenario.xml", xml);
+        setenv("TVLO_SIM_SCENARIO", (RunFolder() / "scenario.xml").c_str(), 1);
+    }
+
+    Mainframe& Discover()
+    {
+        m_frame = Access::CreateWithDiscovery();
+        return *m_frame;
+    }
+
+    // Shows the window as the application does and waits for the deferred
+    // start of the previews.
+    void ShowAndStartPreviews()
+    {
+        m_frame->Show(true);
+        ASSERT_TRUE(gui_test::PumpUntil([this] { return Access::m_previewsRunning(*m_frame); }));
+    }
+
+    Mainframe* m_frame = nullptr;
+};
+
+TEST_F(StartupExitTest, DroppedBoardLeavesTheOthersListedByLibraryIndex)
+{
+    UseScenario(ThreeBoards(R"(deviceId="0x0202")",
+                            R"(<Fail call="tvlo_upgrade_firmware" code="8"/>)"));
+    Mainframe& frame = Discover();
+
+    ASSERT_EQ(gui_test::MessageBoxes().size(), 1u);
+    EXPECT_EQ(gui_test::MessageBoxes()[0].caption, "Error: Load Board Firmware");
+    EXPECT_EQ(gui_test::MessageBoxes()[0].style & (wxOK | wxCENTRE), wxOK | wxCENTRE);
+
+    // The two kept boards are at positions 0 and 1, but keep their library
+    // indexes 1 and 2; the combo box names them by the index.
+    ASSERT_EQ(Access::m_boards(frame).size(), 2u);
+    EXPECT_EQ(Access::m_boards(frame)[0]->GetBoardIndex(), 1);
+    EXPECT_EQ(Access::m_boards(frame)[1]->GetBoardIndex(), 2);
+    EXPECT_EQ(Access::m_boardCount(frame), 2);
+    EXPECT_EQ(Access::m_currentBoard(frame), 0);
+
+    wxComboBox* combo = Access::m_boardCombo(frame);
+    ASSERT_EQ(combo->GetCount(), 2u);
+    EXPECT_EQ(combo->GetString(0), "Board Index: 1 - KVS-310");
+    EXPECT_EQ(combo->GetString(1), "Board Index: 2 - KVA-250");
+    EXPECT_EQ(combo->GetValue(), "Board Index: 1 - KVS-310");
+    ASSERT_NE(combo->GetToolTip(), nullptr);
+    EXPECT_EQ(combo->GetToolTip()->GetTip(), "Board Index: 1 - KVS-310");
+    EXPECT_FALSE(combo->IsEnabled()); // the deferred start enables it
+
+    // Ready, but not shown: the application shows the window.
+    EXPECT_TRUE(Access::m_uiReady(frame));
+    EXPECT_FALSE(frame.IsShown());
+    ASSERT_NE(Access::m_progressDlg(frame), nullptr);
+    EXPECT_FALSE(Access::m_progressDlg(frame)->IsShown());
+
+    // The failed board was never disconnected.
+    for (const std::string& line : JournalLines())
+        EXPECT_NE(line.rfind("tvlo_board_disconnect", 0), 0u) << line;
+}
+
+struct FailingBoard {
+    const char* name;
+    const char* attributes;   // of the first board
+    const char* extra;        // inside the first board
+    const char* caption;
+    std::string message;
+};
+
+class BoardFailureTest : public StartupExitTest,
+                         public testing::WithParamInterface<FailingBoard> {};
+
+TEST_P(BoardFailureTest, TellsWhyTheBoardWasDropped)
+{
+    const FailingBoard& row = GetParam();
+    UseScenario(ThreeBoards(row.attributes, row.extra));
+    Mainframe& frame = Discover();
+
+    ASSERT_EQ(gui_test::MessageBoxes().size(), 1u);
+    EXPECT_EQ(gui_test::MessageBoxes()[0].caption, row.caption);
+    EXPECT_EQ(gui_test::MessageBoxes()[0].message, row.message);
+    EXPECT_EQ(Access::m_boards(frame).size(), 2u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Stages, BoardFailureTest,
+    testing::Values(
+        FailingBoard{"Pci", R"(deviceId="0x0202")",
+                     R"(<Fail call="tvlo_get_pci_attrib" code="4"/>)", "Error: PCI Communication",
+                     ErrorText(4) + ":\nUnable to communicate with board with DVR board: 0 "},
+        FailingBoard{"Connect", R"(deviceId="0x0202")",
+                     R"(<Fail call="tvlo_board_connect_ex" code="7"/>)", "Error: Board Connection",
+                     ErrorText(7) +
+                         ":\nUnable to connect to DVR board: KVA-150\nBoard 0, PCI Slot: 3\n"
+                         "Please check connections and drivers before attempting to run again."},
+        FailingBoard{"Firmware", R"(deviceId="0x0202")",
+                     R"(<Fail call="tvlo_upgrade_firmware" code="8"/>)",
+                     "Error: Load Board Firmware",
+                     ErrorText(8) +
+                         ":\nUnable to load firmware to DVR board: KVA-150\nBoard 0, PCI Slot: 3\n"
+                         "Please check whether romable file is in correct path before "
+                         "attempting to run again."},
+        FailingBoard{"NotInConfiguration", R"(deviceId="0x0999")", "",
+                     "Error: Board Detection Config XML",
+                     ErrorText(0) + ":\nDetected board not in \"Talvero.conf\" file. Please try "
+                                    "to reinstall tvlo application(s)."}),
+    [](const testing::TestParamInfo<FailingBoard>& info) { return std::string(info.param.name); });
+
+TEST_F(StartupExitTest, ExitSequenceHandsBackCallbacksThenBoardsThenLibraryOnce)
+{
+    UseScenario(ThreeBoards());
+    Mainframe& frame = Discover();
+    ShowAndStartPreviews();
+
+    // Switch to the second board as the user would.
+    wxComboBox* combo = Access::m_boardCombo(frame);
+    combo->SetValue(combo->GetString(1));
+    wxCommandEvent selected(wxEVT_COMBOBOX, ID_BOARD_COMBO);
+    selected.SetEventObject(combo);
+    frame.GetEventHandler()->ProcessEvent(selected);
+    ASSERT_EQ(Access::m_currentBoard(frame), 1);
+    const BoardChannel* channels = Access::m_boards(frame)[1]->GetChannels();
+    const std::string stop = "tvlo_stop_chan handle=";
+    const std::vector<std::string> stops{stop + std::to_string(channels[0].GetHandle()),
+                                         stop + std::to_string(channels[1].GetHandle())};
+
+    const size_t before = JournalLines().size();
+    frame.Close(false);
+
+    // Only the second board's channels are stopped; the boards are
+    // disconnected in list order; the library is closed last.
+    const std::vector<std::string> expected{
+        "tvlo_set_video_alarm_callback callback=null", "tvlo_set_signals_callback callback=null",
+        "tvlo_set_sensor_callback callback=null",      stops[0],
+        stops[1],                                      "tvlo_board_disconnect board=0",
+        "tvlo_board_disconnect board=1",               "tvlo_board_disconnect board=2",
+        "tvlo_sdk_close"};
+    EXPECT_EQ(CallsSince(before), expected);
+
+    EXPECT_TRUE(Access::m_exiting(frame));
+    EXPECT_FALSE(Access::m_previewsRunning(frame));
+    EXPECT_EQ(Access::m_progressDlg(frame), nullptr);
+    EXPECT_TRUE(Access::m_boards(frame).empty());
+    EXPECT_TRUE(Access::m_videoPanels(frame).empty());
+    EXPECT_TRUE(Access::m_triggerLabels(frame).empty());
+    EXPECT_TRUE(Access::m_relayCheckBoxes(frame).empty());
+    EXPECT_TRUE(Access::m_videoDetectedLabels(frame).empty());
+    EXPECT_EQ(Access::m_boardCount(frame), 3);
+
+    // A second close, and whatever arrives afterwards, leave the library and
+    // the logs alone.
+    const std::string log = ReadFile(RunFolder() / "tvloCC_debug.log");
+    const size_t after = JournalLines().size();
+    frame.Close(false);
+    wxSizeEvent size(wxSize(1200, 900), frame.GetId());
+    frame.GetEventHandler()->ProcessEvent(size);
+    wxMoveEvent move(wxPoint(10, 10), frame.GetId());
+    frame.GetEventHandler()->ProcessEvent(move);
+    wxTimerEvent preview(Access::m_previewTimer(frame));
+    frame.GetEventHandler()->ProcessEvent(preview);
+    wxTimerEvent start(Access::m_startTimer(frame));
+    frame.GetEventHandler()->ProcessEvent(start);
+    MessageBus::Get().Post(TOPIC_SENSORS, 1, 0x3);
+    MessageBus::Get().Post(TOPIC_VIDEO_DETECTED, static_cast<int32_t>(channels[0].GetHandle()));
+    MessageBus::Get().Post(TOPIC_BOARD_TEMPERATURE, 1, "45 C", 0x10001);
+    static_cast<wxEvtHandler&>(frame).ProcessPendingEvents();
+    EXPECT_EQ(JournalLines().size(), after);
+    EXPECT_EQ(ReadFile(RunFolder() / "tvloCC_debug.log"), log);
+
+    Access::Destroy(m_frame);
+    m_frame = nullptr;
+}
+
+TEST_F(StartupExitTest, ClosingBeforeTheDeferredStartDisconnectsWithoutTouchingCallbacks)
+{
+    UseScenario(ThreeBoards());
+    Mainframe& frame = Discover();
+    frame.Show(true);
+    frame.Close(false); // within the 100 ms before the deferred start
+    Access::Destroy(m_frame);
+    m_frame = nullptr;
+    gui_test::PumpEventsFor(300);
+
+    std::vector<std::string> disconnects;
+    for (const std::string& line : JournalLines()) {
+        EXPECT_NE(line.rfind("tvlo_set_", 0), 0u) << line;
+        EXPECT_NE(line.rfind("tvlo_create_chan_ex", 0), 0u) << line;
+        if (line.rfind("tvlo_board_disconnect", 0) == 0)
+            disconnects.push_back(CallOf(line));
+    }
+    EXPECT_EQ(disconnects, (std::vector<std::string>{"tvlo_board_disconnect board=0",
+                                                     "tvlo_board_disconnect board=1",
+                                                     "tvlo_board_disconnect board=2"}));
+}
+
+} // namespace
