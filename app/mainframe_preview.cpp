@@ -15,6 +15,7 @@
 #include <climits>
 #include <cstdlib>
 #include <memory>
+#include <string>
 
 #include "imgkit.h"
 #include "talvero_board.h"
@@ -105,8 +106,8 @@ int Mainframe::GetPanelChannel(int slot) const
     if (!panel)
         return -2;
     // The label holds channel + 1; text without digits reads as 0.
-    const wxScopedCharBuffer text = panel->channelLabel->GetLabel().utf8_str();
-    long number = std::strtol(text.data(), nullptr, 10);
+    const std::string text = panel->channelLabel->GetLabel().ToStdString();
+    long number = std::strtol(text.c_str(), nullptr, 10);
     if (number > INT_MAX)
         number = INT_MAX;
     if (number < INT_MIN + 1)
