@@ -1,0 +1,148 @@
+// Looking a board up in talvero.conf by its PCI device id.
+#include <filesystem>
+
+#include "board_fixture.h"
+#include "talvero_board.h"
+
+namespace {
+
+const int32_t DEVICE_ID = 514;
+
+struct Lookup {
+    int result;
+    wxString file = "untouched";
+    wxString d1 = "untouched";
+    wxString defaultStandard = "untouched";
+    wxString name = "untouched";
+    int32_t debugFlag;
+};
+
+class ConfigFileTest : public BoardTest
+{
+protected:
+    Lookup Read(int32_t deviceId = DEVICE_ID)
+    {
+        TalveroBoard board;
+        Lookup lookup;
+        lookup.result = board.ReadConfigFile(deviceId, lookup.file, lookup.d1, lookup.defaultStandard,
+                                             lookup.name);
+        lookup.debugFlag = board.GetDebugFlag();
+        return lookup;
+    }
+};
+
+} // namespace
+
+TEST_F(ConfigFileTest, FoundEntryFillsEveryText)
+{
+    WriteConfig(ConfigWithEntry("Value=\"514\" File=\"/opt/fw/kva150.bin\" D1=\"1\" Name=\"Front door\"",
+                                "DefaultVideoStandard=\"ntsc\" DebugFlag=\"3\""));
+    const Lookup lookup = Read();
+    EXPECT_EQ(lookup.result, CONFIG_BOARD_FOUND);
+    EXPECT_EQ(lookup.file, "/opt/fw/kva150.bin");
+    EXPECT_EQ(lookup.d1, "1");
+    EXPECT_EQ(lookup.name, "Front door");
+    EXPECT_EQ(lookup.defaultStandard, "ntsc");
+    EXPECT_EQ(lookup.debugFlag, 3);
+}
+
+TEST_F(ConfigFileTest, MissingAttributesReadAsEmptyTexts)
+{
+    WriteConfig(ConfigWithEntry("Value=\"514\"", ""));
+    const Lookup lookup = Read();
+    EXPECT_EQ(lookup.result, CONFIG_BOARD_FOUND);
+    EXPECT_TRUE(lookup.file.empty());
+    EXPECT_TRUE(lookup.d1.empty());
+    EXPECT_TRUE(lookup.name.empty()); // replaces whatever the caller held
+    EXPECT_TRUE(lookup.defaultStandard.empty());
+    EXPECT_EQ(lookup.debugFlag, 0);
+}
+
+TEST_F(ConfigFileTest, ResultsOfBrokenOrUnmatchedFiles)
+{
+    struct Case {
+        const char* what;
+        const char* content; // null: no file at all
+        int expected;
+    };
+    const Case cases[] = {
+        {"no file", nullptr, CONFIG_LOAD_FAILED},
+        {"empty file", "", CONFIG_LOAD_FAILED},
+        {"not well-formed", "<Talvero><Boards></Talvero>", CONFIG_LOAD_FAILED},
+        {"declaration only", "<?xml version=\"1.0\"?>\n<!-- nothing -->\n", CONFIG_NO_ENTRIES},
+        {"root without children", "<Talvero DefaultVideoStandard=\"NTSC\"/>", CONFIG_NO_ENTRIES},
+        {"root with a comment only", "<Talvero><!-- boards --></Talvero>", CONFIG_BOARD_NOT_LISTED},
+        {"root with text only", "<Talvero>boards</Talvero>", CONFIG_BOARD_NOT_LISTED},
+        {"entry right under the root", "<Talvero><Board Value=\"514\" File=\"x\"/></Talvero>",
+         CONFIG_BOARD_NOT_LISTED},
+        {"entry too deep", "<Talvero><G><H><Board Value=\"514\"/></H></G></Talvero>",
+         CONFIG_BOARD_NOT_LISTED},
+        {"leading zero", "<Talvero><G><Board Value=\"0514\"/></G></Talvero>", CONFIG_BOARD_NOT_LISTED},
+        {"blank", "<Talvero><G><Board Value=\" 514\"/></G></Talvero>", CONFIG_BOARD_NOT_LISTED},
+        {"sign", "<Talvero><G><Board Value=\"+514\"/></G></Talvero>", CONFIG_BOARD_NOT_LISTED},
+        {"hexadecimal", "<Talvero><G><Board Value=\"0x202\"/></G></Talvero>", CONFIG_BOARD_NOT_LISTED},
+        {"other board", "<Talvero><G><Board Value=\"515\"/></G></Talvero>", CONFIG_BOARD_NOT_LISTED},
+    };
+    for (const Case& c : cases) {
+        std::filesystem::remove(ConfigPath());
+        if (c.content != nullptr)
+            WriteConfig(c.content);
+        const Lookup lookup = Read();
+        EXPECT_EQ(lookup.result, c.expected) << c.what;
+        EXPECT_EQ(lookup.file, "untouched") << c.what;
+    }
+}
+
+TEST_F(ConfigFileTest, AFolderInPlaceOfTheFileFailsToLoad)
+{
+    std::filesystem::create_directory(ConfigPath());
+    const Lookup lookup = Read();
+    EXPECT_EQ(lookup.result, CONFIG_LOAD_FAILED);
+    EXPECT_EQ(lookup.defaultStandard, "untouched");
+}
+
+TEST_F(ConfigFileTest, RootAttributesAreReadEvenWithoutAMatch)
+{
+    WriteConfig("<Talvero DefaultVideoStandard=\"NTSC\" DebugFlag=\"7\"><G/></Talvero>");
+    const Lookup lookup = Read();
+    EXPECT_EQ(lookup.result, CONFIG_BOARD_NOT_LISTED);
+    EXPECT_EQ(lookup.defaultStandard, "NTSC");
+    EXPECT_EQ(lookup.debugFlag, 7);
+}
+
+TEST_F(ConfigFileTest, TheFirstEntryInDocumentOrderWins)
+{
+    WriteConfig("<Talvero>"
+                "<Old><Board Value=\"514\" File=\"first\"/></Old>"
+                "<New><Board Value=\"514\" File=\"second\"/><Board Value=\"514\" File=\"third\"/></New>"
+                "</Talvero>");
+    EXPECT_EQ(Read().file, "first");
+}
+
+TEST_F(ConfigFileTest, DebugFlagReadsTheLeadingNumber)
+{
+    struct Case {
+        const char* attribute;
+        int32_t expected;
+    };
+    const Case cases[] = {
+        {"DebugFlag=\"12abc\"", 12},
+        {"DebugFlag=\"abc\"", 0},
+        {"DebugFlag=\"  -5\"", -5},
+        {"DebugFlag=\"\"", 0},
+        {"", 0},
+        {"DebugFlag=\"99999999999\"", 2147483647},
+    };
+    for (const Case& c : cases) {
+        WriteConfig(ConfigWithEntry("Value=\"514\"", c.attribute));
+        EXPECT_EQ(Read().debugFlag, c.expected) << c.attribute;
+    }
+}
+
+TEST_F(ConfigFileTest, TextsKeepTheirUtf8Bytes)
+{
+    WriteConfig(ConfigWithEntry("Value=\"514\" File=\"/opt/f\xC3\xBCrmware/x.bin\" Name=\"Caf\xC3\xA9\""));
+    const Lookup lookup = Read();
+    EXPECT_EQ(lookup.file.utf8_string(), "/opt/f\xC3\xBCrmware/x.bin");
+    EXPECT_EQ(lookup.name.utf8_string(), "Caf\xC3\xA9");
+}

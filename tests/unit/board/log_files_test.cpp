@@ -1,0 +1,113 @@
+// The three logs: creation, the exact bytes of entries and continuations,
+// and the silence of a log that cannot be written.
+#include <cstring>
+#include <ctime>
+#include <filesystem>
+#include <regex>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "board_fixture.h"
+#include "log_files.h"
+#include "sdk_text.h"
+
+using LogFilesTest = BoardTest;
+
+TEST_F(LogFilesTest, CreateLogMakesEmptyFilesInTheDocumentsFolder)
+{
+    WriteFile(DebugLogPath(), "previous run");
+    ASSERT_TRUE(CreateLog(DEBUG_LOG_FILE_NAME));
+    EXPECT_EQ(ReadFile(DebugLogPath()), "");
+    for (const char* name : {"tvloCC_debug.log", "tvloCC_signals.log", "tvloCC_SDK_debug.log"})
+        EXPECT_TRUE(std::filesystem::is_regular_file(DocumentsDir() + "/" + name)) << name;
+}
+
+TEST_F(LogFilesTest, CreateLogGivesEveryoneReadAndWriteLessTheUmask)
+{
+    for (const mode_t mask : {mode_t(0), mode_t(022)}) {
+        std::filesystem::remove(DebugLogPath());
+        const mode_t old = umask(mask);
+        ASSERT_TRUE(CreateLog(DEBUG_LOG_FILE_NAME));
+        umask(old);
+        struct stat status;
+        ASSERT_EQ(stat(DebugLogPath().c_str(), &status), 0);
+        EXPECT_EQ(status.st_mode & 0777, 0666 & ~mask) << std::oct << mask;
+    }
+}
+
+TEST_F(LogFilesTest, EntriesAndContinuationsHaveTheirExactBytes)
+{
+    WriteLog("Board 0: Getting PCI attributes...", false, DEBUG_LOG_FILE_NAME);
+    WriteLog("Success", true, DEBUG_LOG_FILE_NAME);
+    WriteLog("line\nwith a bare line feed\n", false, DEBUG_LOG_FILE_NAME);
+    WriteLog("", false, DEBUG_LOG_FILE_NAME);
+
+    const std::string raw = ReadFile(DebugLogPath());
+    const std::regex stamp(R"(\[\d\d/\d\d/\d\d \d\d:\d\d:\d\d\]:)");
+    EXPECT_EQ(std::distance(std::sregex_iterator(raw.begin(), raw.end(), stamp), std::sregex_iterator()), 3);
+    EXPECT_EQ(DebugLog(), "\r\n[TS]: Board 0: Getting PCI attributes... Success"
+                          "\r\n[TS]: line\nwith a bare line feed\n"
+                          "\r\n[TS]: ");
+}
+
+TEST_F(LogFilesTest, TimestampIsMonthDayYearAnd24HourTime)
+{
+    const std::time_t before = std::time(nullptr);
+    WriteLog("x", false, DEBUG_LOG_FILE_NAME);
+    std::tm local{};
+    localtime_r(&before, &local);
+    char expected[32];
+    std::strftime(expected, sizeof expected, "\r\n[%m/%d/%y %H:", &local);
+    EXPECT_EQ(ReadFile(DebugLogPath()).substr(0, std::strlen(expected)), expected);
+}
+
+TEST_F(LogFilesTest, ContinuationBeforeAnyEntryStartsTheFileWithABlank)
+{
+    WriteLog("orphan", true, SIGNALS_LOG_FILE_NAME);
+    EXPECT_EQ(ReadFile(DocumentsDir() + "/tvloCC_signals.log"), " orphan");
+}
+
+TEST_F(LogFilesTest, SdkErrorIsCallNameColonAndTheLibraryText)
+{
+    WriteLog("Board 0: Loading Firmware...", false, DEBUG_LOG_FILE_NAME);
+    LogSdkError(TVLO_ERR_FILE_OPEN, true, DEBUG_LOG_FILE_NAME, "tvlo_upgrade_firmware");
+    EXPECT_EQ(DebugLog(), "\r\n[TS]: Board 0: Loading Firmware... tvlo_upgrade_firmware: "
+                              + std::string(tvlo_get_error_text(TVLO_ERR_FILE_OPEN)));
+}
+
+TEST_F(LogFilesTest, ALogThatCannotBeWrittenGetsNothing)
+{
+    // Deleted while running: not created again.
+    std::filesystem::remove(DebugLogPath());
+    WriteLog("lost", false, DEBUG_LOG_FILE_NAME);
+    EXPECT_FALSE(std::filesystem::exists(DebugLogPath()));
+
+    // A folder in its place.
+    std::filesystem::create_directory(DebugLogPath());
+    WriteLog("lost", false, DEBUG_LOG_FILE_NAME);
+    EXPECT_TRUE(std::filesystem::is_directory(DebugLogPath()));
+    EXPECT_FALSE(CreateLog(DEBUG_LOG_FILE_NAME));
+}
+
+TEST_F(LogFilesTest, AReadOnlyLogGetsNothing)
+{
+    if (geteuid() == 0)
+        GTEST_SKIP() << "root writes to read-only files";
+    chmod(DebugLogPath().c_str(), 0444);
+    WriteLog("lost", false, DEBUG_LOG_FILE_NAME);
+    EXPECT_EQ(ReadFile(DebugLogPath()), "");
+}
+
+TEST_F(LogFilesTest, LibraryBytesPassThroughUnchanged)
+{
+    // UTF-8 and a serial number that is not valid UTF-8 come out as they went in.
+    for (const std::string& bytes : {std::string("caf\xC3\xA9 \xE2\x84\x83"), std::string("SN\xFF\xFE\x80x")}) {
+        const wxString text = TextFromBytes(bytes.c_str());
+        EXPECT_FALSE(text.empty());
+        EXPECT_EQ(BytesFromText(text), bytes);
+    }
+    WriteLog(TextFromBytes("serial_num=SN\xFF\x01"), false, DEBUG_LOG_FILE_NAME);
+    EXPECT_EQ(DebugLog(), "\r\n[TS]: serial_num=SN\xFF\x01");
+    EXPECT_EQ(TextFromBytes(nullptr), "");
+}

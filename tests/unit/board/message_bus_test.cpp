@@ -1,0 +1,147 @@
+// The message bus: what a subscriber receives, in which order, from how many
+// threads, and what it never receives.
+#include <atomic>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <gtest/gtest.h>
+#include <wx/app.h>
+
+#include "board_fixture.h"
+#include "message_bus.h"
+
+using Message = BusRecorder::Message;
+
+TEST(MessageBus, EachPostFormDeliversItsFields)
+{
+    BusRecorder window;
+    for (const int topic : {TOPIC_PROGRESS, TOPIC_VIDEO_DETECTED, TOPIC_FATAL_ERROR, TOPIC_SENSORS})
+        window.SubscribeTo(topic);
+    MessageBus& bus = MessageBus::Get();
+
+    bus.PostProgress("Board 0: Loading Firmware...", PROGRESS_NEW_LINE);
+    bus.Post(TOPIC_VIDEO_DETECTED, 7);
+    bus.Post(TOPIC_FATAL_ERROR, 2, "Fatal error 5", -1);
+    bus.Post(TOPIC_SENSORS, 1, static_cast<int32_t>(0x80000005u)); // extra first, then value
+    bus.Post(TOPIC_VIDEO_LOST, 3);                                  // nobody listens
+
+    const std::vector<Message> expected = {
+        {TOPIC_PROGRESS, "Board 0: Loading Firmware...", PROGRESS_NEW_LINE, 0},
+        {TOPIC_VIDEO_DETECTED, "", 7, 0},
+        {TOPIC_FATAL_ERROR, "Fatal error 5", 2, -1},
+        {TOPIC_SENSORS, "", static_cast<int32_t>(0x80000005u), 1},
+    };
+    EXPECT_EQ(window.Collect(), expected);
+}
+
+TEST(MessageBus, EverySubscriptionGetsItsOwnCopy)
+{
+    BusRecorder first;
+    BusRecorder second;
+    first.SubscribeTo(TOPIC_PROGRESS);
+    first.SubscribeTo(TOPIC_PROGRESS);
+    second.SubscribeTo(TOPIC_PROGRESS);
+
+    wxCommandEvent event(EVT_BUS_MESSAGE, TOPIC_PROGRESS);
+    event.SetString("Done");
+    MessageBus::Get().Dispatch(event);
+    event.SetString("changed after the post"); // the queued copies keep their text
+
+    first.Collect();
+    ASSERT_EQ(first.messages.size(), 2u);
+    EXPECT_EQ(first.messages[0].text, "Done");
+    EXPECT_EQ(first.messages[1].text, "Done");
+    ASSERT_EQ(second.messages.size(), 1u);
+    EXPECT_EQ(second.messages[0].text, "Done");
+}
+
+TEST(MessageBus, IgnoresTopicsOutsideItsRangeAndUnsubscribedHandlers)
+{
+    BusRecorder window;
+    window.SubscribeTo(BUS_TOPIC_BASE - 1);
+    window.SubscribeTo(BUS_TOPIC_BASE + BUS_TOPIC_COUNT);
+    window.SubscribeTo(BUS_TOPIC_BASE + BUS_TOPIC_COUNT - 1);
+    MessageBus::Get().Subscribe(nullptr, TOPIC_PROGRESS);
+    MessageBus& bus = MessageBus::Get();
+    bus.Post(BUS_TOPIC_BASE - 1, 1);
+    bus.Post(BUS_TOPIC_BASE + BUS_TOPIC_COUNT, 2);
+    bus.Post(BUS_TOPIC_BASE + BUS_TOPIC_COUNT - 1, 3);
+    bus.PostProgress("to nobody", PROGRESS_NEW_LINE);
+    ASSERT_EQ(window.Collect().size(), 1u);
+    EXPECT_EQ(window.messages[0].value, 3);
+
+    {
+        BusRecorder gone;
+        gone.SubscribeTo(TOPIC_PROGRESS);
+    } // unsubscribed by its destructor: the next post must not reach it
+    bus.PostProgress("after the window closed", PROGRESS_NEW_LINE);
+    MessageBus::Get().Unsubscribe(&window);
+    bus.Post(BUS_TOPIC_BASE + BUS_TOPIC_COUNT - 1, 4);
+    EXPECT_EQ(window.Collect().size(), 1u);
+}
+
+TEST(MessageBus, MessagesFromManyThreadsArriveWholeAndInPostingOrder)
+{
+    BusRecorder window;
+    window.SubscribeTo(TOPIC_RUNTIME_ERROR);
+    window.SubscribeTo(TOPIC_SENSORS);
+    const int threads = 8;
+    const int perThread = 300;
+
+    std::vector<std::thread> posters;
+    for (int t = 0; t < threads; ++t) {
+        posters.emplace_back([t] {
+            for (int i = 0; i < perThread; ++i) {
+                // Each text is built, posted and destroyed by the posting thread.
+                const wxString text = wxString::Format("thread %d message %d", t, i);
+                MessageBus::Get().Post(TOPIC_RUNTIME_ERROR, t, text, i);
+                MessageBus::Get().Post(TOPIC_SENSORS, t, i);
+            }
+        });
+    }
+    // The GUI thread keeps posting and delivering meanwhile.
+    for (int i = 0; i < perThread; ++i) {
+        MessageBus::Get().Post(TOPIC_SENSORS, threads, i);
+        wxTheApp->ProcessPendingEvents();
+    }
+    for (std::thread& poster : posters)
+        poster.join();
+
+    std::vector<int> nextText(threads, 0);
+    std::vector<int> nextSensors(threads + 1, 0);
+    for (const Message& m : window.Collect()) {
+        if (m.topic == TOPIC_RUNTIME_ERROR) {
+            const int t = static_cast<int>(m.value);
+            ASSERT_EQ(m.extra, nextText[t]);
+            ASSERT_EQ(m.text, "thread " + std::to_string(t) + " message " + std::to_string(m.extra));
+            ++nextText[t];
+        } else {
+            const int t = static_cast<int>(m.extra);
+            ASSERT_EQ(m.value, nextSensors[t]);
+            ++nextSensors[t];
+        }
+    }
+    for (int t = 0; t < threads; ++t) {
+        EXPECT_EQ(nextText[t], perThread);
+        EXPECT_EQ(nextSensors[t], perThread);
+    }
+    EXPECT_EQ(nextSensors[threads], perThread);
+}
+
+TEST(MessageBus, WindowsComingAndGoingWhileThreadsPost)
+{
+    std::atomic<bool> stop{false};
+    std::thread poster([&stop] {
+        while (!stop)
+            MessageBus::Get().Post(TOPIC_VIDEO_LOST, 1);
+    });
+    for (int i = 0; i < 200; ++i) {
+        BusRecorder window;
+        window.SubscribeTo(TOPIC_VIDEO_LOST);
+        window.Collect();
+    }
+    stop = true;
+    poster.join();
+    wxTheApp->ProcessPendingEvents();
+}
