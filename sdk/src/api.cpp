@@ -384,7 +384,8 @@ uint8_t tvlo_get_chan_num(tvlo_chan_handle_t handle) {
 
 // ---- Frames ------------------------------------------------------------
 
-// The journal names frames by their ids; an unknown pointer reads "?".
+// The journal names frames by their ids; a pointer that is no frame of
+// ours reads "unknown".
 static void JournalFrame(JournalLine& line, const tvlo_frame_t* frame) {
     if (!line.Active()) return;
     std::shared_ptr<Machine> machine = CurrentMachine();
@@ -394,7 +395,7 @@ static void JournalFrame(JournalLine& line, const tvlo_frame_t* frame) {
     else if (id)
         line.Dec("frame", int64_t(id));
     else
-        line.Text("frame", "?");
+        line.Word("frame", "unknown");
 }
 
 tvlo_err_t tvlo_get_frame(tvlo_chan_handle_t handle, uint8_t frame_kind, uint32_t stream_id,

@@ -102,7 +102,11 @@ JournalLine& JournalLine::Text(const char* name, const char* value) {
 }
 
 JournalLine& JournalLine::Given(const char* name, bool present) {
-    if (m_active) Append(name, present ? "set" : "null", m_args);
+    return Word(name, present ? "set" : "null");
+}
+
+JournalLine& JournalLine::Word(const char* name, const char* word) {
+    if (m_active) Append(name, word, m_args);
     return *this;
 }
 

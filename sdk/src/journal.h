@@ -58,6 +58,7 @@ public:
     JournalLine& Hex(const char* name, uint64_t value);
     JournalLine& Text(const char* name, const char* value);
     JournalLine& Given(const char* name, bool present);  // set / null
+    JournalLine& Word(const char* name, const char* word);  // as it stands
 
     bool Active() const { return m_active; }
     // Writes the line with this result; outputs may be added before with Out*.

@@ -38,12 +38,14 @@ public:
 
     // Decimal or 0x hexadecimal, within [min, max].
     int64_t Integer(const char* name, int64_t min, int64_t max) const {
-        return ParseInteger(name, Raw(name), min, max);
+        return int64_t(ParseInteger(name, Raw(name), min, uint64_t(max)));
     }
+    // The whole range of the field's type.
     template <typename T>
     void Read(const char* name, T& field) const {
         if (Has(name))
-            field = T(Integer(name, std::numeric_limits<T>::min(), std::numeric_limits<T>::max()));
+            field = T(ParseInteger(name, Raw(name), int64_t(std::numeric_limits<T>::min()),
+                                   uint64_t(std::numeric_limits<T>::max())));
     }
     double Seconds(const char* name) const {
         const char* text = Raw(name);
@@ -79,24 +81,26 @@ private:
         return std::string("attribute ") + name + "=\"" + text + "\"";
     }
 
-    int64_t ParseInteger(const char* name, const char* text, int64_t min, int64_t max) const {
+    // The value's bits as a 64-bit two's complement number.
+    uint64_t ParseInteger(const char* name, const char* text, int64_t min, uint64_t max) const {
         const std::string s = text;
         const bool negative = !s.empty() && s[0] == '-';
-        const size_t digits = negative ? 1 : 0;
-        const bool hex = s.compare(digits, 2, "0x") == 0 || s.compare(digits, 2, "0X") == 0;
-        const char* begin = s.c_str() + digits + (hex ? 2 : 0);
+        const size_t sign = negative ? 1 : 0;
+        const bool hex = s.compare(sign, 2, "0x") == 0 || s.compare(sign, 2, "0X") == 0;
+        const char* begin = s.c_str() + sign + (hex ? 2 : 0);
         const char* end = s.c_str() + s.size();
         uint64_t magnitude = 0;
         auto result = std::from_chars(begin, end, magnitude, hex ? 16 : 10);
         if (begin == end || result.ec == std::errc::invalid_argument || result.ptr != end)
             Fail(Describe(name, text) + " is not a number");
-        const bool tooBig = result.ec == std::errc::result_out_of_range ||
-                            magnitude > uint64_t(std::numeric_limits<int64_t>::max());
-        const int64_t value = negative ? -int64_t(magnitude) : int64_t(magnitude);
-        if (tooBig || value < min || value > max)
+        const uint64_t lowest = min < 0 ? uint64_t(0) - uint64_t(min) : 0;  // magnitude of min
+        const bool fits = result.ec == std::errc() &&
+                          (negative ? magnitude <= lowest
+                                    : magnitude <= max && (min <= 0 || magnitude >= uint64_t(min)));
+        if (!fits)
             Fail(Describe(name, text) + " is out of range (" + std::to_string(min) + " to " +
                  std::to_string(max) + ")");
-        return value;
+        return negative ? uint64_t(0) - magnitude : magnitude;
     }
 
     const TiXmlElement& m_element;
