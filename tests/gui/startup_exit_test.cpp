@@ -257,13 +257,18 @@ TEST_F(StartupExitTest, ExitSequenceHandsBackCallbacksThenBoardsThenLibraryOnce)
     const size_t before = JournalLines().size();
     frame.Close(false);
 
-    // Only the second board's channels are stopped; the boards are
-    // disconnected in list order; the library is closed last.
+    // The callbacks go back first; the boards are disconnected in list
+    // order, the second one's channels stopped just before its disconnect;
+    // the library is closed last.
     const std::vector<std::string> expected{
-        "tvlo_set_video_alarm_callback callback=null", "tvlo_set_signals_callback callback=null",
-        "tvlo_set_sensor_callback callback=null",      stops[0],
-        stops[1],                                      "tvlo_board_disconnect board=0",
-        "tvlo_board_disconnect board=1",               "tvlo_board_disconnect board=2",
+        "tvlo_set_video_alarm_callback callback=null",
+        "tvlo_set_signals_callback callback=null",
+        "tvlo_set_sensor_callback callback=null",
+        "tvlo_board_disconnect board=0",
+        stops[0],
+        stops[1],
+        "tvlo_board_disconnect board=1",
+        "tvlo_board_disconnect board=2",
         "tvlo_sdk_close"};
     EXPECT_EQ(CallsSince(before), expected);
 
@@ -313,7 +318,7 @@ TEST_F(StartupExitTest, ClosingBeforeTheDeferredStartDisconnectsWithoutTouchingC
 
     std::vector<std::string> disconnects;
     for (const std::string& line : JournalLines()) {
-        EXPECT_NE(line.rfind("tvlo_set_", 0), 0u) << line;
+        EXPECT_EQ(line.find("_callback "), std::string::npos) << line;
         EXPECT_NE(line.rfind("tvlo_create_chan_ex", 0), 0u) << line;
         if (line.rfind("tvlo_board_disconnect", 0) == 0)
             disconnects.push_back(CallOf(line));
