@@ -356,7 +356,7 @@ TEST_F(BringUpTest, EveryBoardHandsTheLibraryItsSettingsAgain)
     const std::vector<std::string> sets = JournalLines("tvlo_set_sdk_settings");
     ASSERT_EQ(sets.size(), 3u);
     for (const std::string& line : sets) {
-        EXPECT_NE(line.find("\"tvloCC_SDK_debug.log\""), std::string::npos) << line;
-        EXPECT_NE(line.find("=6"), std::string::npos) << line;
+        EXPECT_NE(line.find(" debug_flag=6 debug_file_name=\"tvloCC_SDK_debug.log\" "), std::string::npos)
+            << line;
     }
 }

@@ -131,17 +131,17 @@ TEST(MessageBus, MessagesFromManyThreadsArriveWholeAndInPostingOrder)
 
 TEST(MessageBus, WindowsComingAndGoingWhileThreadsPost)
 {
-    std::atomic<bool> stop{false};
-    std::thread poster([&stop] {
-        while (!stop)
-            MessageBus::Get().Post(TOPIC_VIDEO_LOST, 1);
+    std::atomic<bool> done{false};
+    std::thread poster([&done] {
+        for (int i = 0; i < 20000; ++i)
+            MessageBus::Get().Post(TOPIC_VIDEO_LOST, i);
+        done = true;
     });
-    for (int i = 0; i < 200; ++i) {
+    // Each window is destroyed while the poster may be queueing for it.
+    while (!done) {
         BusRecorder window;
         window.SubscribeTo(TOPIC_VIDEO_LOST);
-        window.Collect();
     }
-    stop = true;
     poster.join();
     wxTheApp->ProcessPendingEvents();
 }

@@ -64,12 +64,12 @@ TEST_F(ChannelsTest, DetectionRegisterUnitWrapsEverySixteenChannels)
         const char* unit;
         const char* address;
     };
-    const Case cases[] = {{0, "0x0", "0xE"}, {5, "0x1", "0x1E"}, {14, "0x3", "0x2E"},
-                          {19, "0x0", "0x3E"}, {31, "0x3", "0x3E"}};
+    const Case cases[] = {{0, "0", "0xE"}, {5, "1", "0x1E"}, {14, "3", "0x2E"},
+                          {19, "0", "0x3E"}, {31, "3", "0x3E"}};
     for (const Case& c : cases) {
         const std::string& line = reads[c.channel];
-        EXPECT_NE(line.find("=" + std::string(c.unit) + " "), std::string::npos) << line;
-        EXPECT_NE(line.find("=" + std::string(c.address) + " "), std::string::npos) << line;
+        EXPECT_NE(line.find(std::string(" unit=") + c.unit + " address=" + c.address + " "), std::string::npos)
+            << line;
     }
 }
 
@@ -163,7 +163,7 @@ TEST_F(ChannelsTest, StreamingPassesTheChannelsSizeCodeAndSwitch)
     const std::vector<std::string> streams = JournalLines("tvlo_stream_raw_video");
     ASSERT_EQ(streams.size(), 2u);
     const std::string param = std::to_string(tvlo_get_vstd_stream_param(TVLO_VSTD_D1_PAL) & 0xFF);
-    EXPECT_NE(streams[0].find(" decimation=2 "), std::string::npos) << streams[0];
+    EXPECT_NE(streams[0].find(" decimation=2 stream_param=" + param + " "), std::string::npos) << streams[0];
     EXPECT_NE(streams[0].find(" on=1 "), std::string::npos) << streams[0];
     EXPECT_NE(streams[1].find(" on=0 "), std::string::npos) << streams[1];
     // On and off write the same entry.
