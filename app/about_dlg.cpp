@@ -6,6 +6,7 @@
 #include <wx/sizer.h>
 #include <wx/stattext.h>
 
+#include "app_font.h"
 #include "app_icon.h"
 #include "mainframe.h"
 #include "window_ids.h"
@@ -69,6 +70,9 @@ void About::CreateControls()
 {
     const wxColour white(255, 255, 255);
     SetBackgroundColour(white);
+    // The lines are 260 pixels wide, measured for the 8-point face of the
+    // program's windows; a larger desktop font would wrap them out of sight.
+    SetFont(AppFont());
 
     wxBoxSizer* sizer = new wxBoxSizer(wxVERTICAL);
     SetSizer(sizer);

@@ -186,10 +186,11 @@ private:
     // ---- Layout helpers (mainframe_layout.cpp) ---------------------------
     void CreateMenu();
     void CreateBoardChooser();
-    wxStaticText* AddInfoRow(wxBoxSizer* group, const wxString& caption, wxWindowID valueId,
-                             const wxString& value, int valueWidth, long valueStyle,
-                             wxBoxSizer** rowOut = nullptr);
+    wxStaticText* AddInfoRow(wxBoxSizer* group, std::vector<wxStaticText*>& captions,
+                             const wxString& caption, wxWindowID valueId, const wxString& value,
+                             int valueWidth, long valueStyle, wxBoxSizer** rowOut = nullptr);
     void CreateInfoRows();
+    static void WidenCaptionsToFit(const std::vector<wxStaticText*>& captions);
     wxStaticText* AddSectionHeader(int leadingWidth, const wxString& caption, const wxSize& gap);
     void FillIoGrid(wxGridBagSizer* grid, const wxSize& numberSize, long numberStyle,
                     int separatorBorder,

@@ -8,6 +8,8 @@
 // the other concerns hide cells and change spans.
 #include "mainframe.h"
 
+#include <algorithm>
+
 #include <wx/checkbox.h>
 #include <wx/combobox.h>
 #include <wx/gbsizer.h>
@@ -19,19 +21,12 @@
 #include <wx/statline.h>
 #include <wx/stattext.h>
 
+#include "app_font.h"
 #include "message_bus.h"
 
 namespace {
 
 const wxColour RED(255, 0, 0);
-
-// Every control on the main panel inherits this font. Where Tahoma is not
-// installed, fontconfig substitutes its nearest match.
-wxFont MainFont()
-{
-    return wxFont(8, wxFONTFAMILY_SWISS, wxFONTSTYLE_NORMAL, wxFONTWEIGHT_NORMAL, false,
-                  "Tahoma", wxFONTENCODING_DEFAULT);
-}
 
 // The numbers of the grids ("1" to "32") go through the translation lookup
 // like every other fixed text.
@@ -47,6 +42,9 @@ wxString NumberText(int number)
 // where the grid allows it.
 const wxGBSpan COLUMN_SEPARATOR_SPAN(2, 1);
 
+// Pixels a label needs beyond its text's extent.
+const int CAPTION_SLACK = 2;
+
 } // namespace
 
 void Mainframe::CreateControls()
@@ -54,7 +52,7 @@ void Mainframe::CreateControls()
     CreateMenu();
 
     m_mainPanel = new wxPanel(this, ID_MAIN_PANEL, wxPoint(0, 0), wxDefaultSize, wxTAB_TRAVERSAL);
-    m_mainPanel->SetFont(MainFont());
+    m_mainPanel->SetFont(AppFont());  // every control on the panel inherits it
     wxBoxSizer* topSizer = new wxBoxSizer(wxHORIZONTAL);
     m_mainPanel->SetSizer(topSizer);
 
@@ -111,17 +109,21 @@ void Mainframe::CreateBoardChooser()
     row->Add(m_boardCombo, 1, wxLEFT | wxALIGN_CENTER_VERTICAL, 5);
 }
 
-// One caption/value row of the information groups. The row sizer is
-// returned through rowOut for the rows that are shown by board type.
-wxStaticText* Mainframe::AddInfoRow(wxBoxSizer* group, const wxString& caption,
-                                    wxWindowID valueId, const wxString& value, int valueWidth,
-                                    long valueStyle, wxBoxSizer** rowOut)
+// One caption/value row of the information groups. The caption joins
+// `captions`; the row sizer is returned through rowOut for the rows that are
+// shown by board type.
+wxStaticText* Mainframe::AddInfoRow(wxBoxSizer* group, std::vector<wxStaticText*>& captions,
+                                    const wxString& caption, wxWindowID valueId,
+                                    const wxString& value, int valueWidth, long valueStyle,
+                                    wxBoxSizer** rowOut)
 {
     wxBoxSizer* row = new wxBoxSizer(wxHORIZONTAL);
     group->Add(row, 0, 0, 0);
-    row->Add(new wxStaticText(m_mainPanel, wxID_STATIC, caption, wxDefaultPosition,
-                              wxSize(100, -1), wxALIGN_RIGHT | wxST_NO_AUTORESIZE),
-             0, wxTOP | wxBOTTOM | wxALIGN_CENTER_VERTICAL, 3);
+    wxStaticText* captionLabel = new wxStaticText(m_mainPanel, wxID_STATIC, caption,
+                                                  wxDefaultPosition, wxSize(100, -1),
+                                                  wxALIGN_RIGHT | wxST_NO_AUTORESIZE);
+    row->Add(captionLabel, 0, wxTOP | wxBOTTOM | wxALIGN_CENTER_VERTICAL, 3);
+    captions.push_back(captionLabel);
     wxStaticText* valueLabel = new wxStaticText(m_mainPanel, valueId, value, wxDefaultPosition,
                                                 wxSize(valueWidth, -1), valueStyle);
     row->Add(valueLabel, 0, wxALL | wxALIGN_CENTER_VERTICAL, 3);
@@ -139,50 +141,51 @@ void Mainframe::CreateInfoRows()
     wxStaticText* heading = new wxStaticText(m_mainPanel, wxID_STATIC,
                                              _("Current Board Information"), wxDefaultPosition,
                                              wxDefaultSize, 0);
-    wxFont underlined = MainFont();
+    wxFont underlined = AppFont();
     underlined.SetUnderlined(true);
     heading->SetFont(underlined);
     m_leftColumnSizer->Add(heading, 0, wxALL | wxALIGN_CENTER_HORIZONTAL, 0);
 
     const wxString checking = _("Checking...");
+    std::vector<wxStaticText*> captions;
     m_infoRowsSizer = new wxBoxSizer(wxVERTICAL);
     m_leftColumnSizer->Add(m_infoRowsSizer, 0, wxLEFT | wxEXPAND, 0);
-    m_videoStandardValue = AddInfoRow(m_infoRowsSizer, _("Video Standard:"),
+    m_videoStandardValue = AddInfoRow(m_infoRowsSizer, captions, _("Video Standard:"),
                                       ID_VIDEO_STANDARD_VALUE, wxEmptyString, 145,
                                       wxST_NO_AUTORESIZE);
-    m_coreTemperatureValue = AddInfoRow(m_infoRowsSizer, _("Core Temperature:"),
+    m_coreTemperatureValue = AddInfoRow(m_infoRowsSizer, captions, _("Core Temperature:"),
                                         ID_CORE_TEMPERATURE_VALUE, checking, 145,
                                         wxST_NO_AUTORESIZE);
-    m_boardTemperatureValue = AddInfoRow(m_infoRowsSizer, _("Board Temperature:"),
+    m_boardTemperatureValue = AddInfoRow(m_infoRowsSizer, captions, _("Board Temperature:"),
                                          ID_BOARD_TEMPERATURE_VALUE, checking, 145,
                                          wxST_NO_AUTORESIZE, &m_boardTemperatureRow);
-    m_fan1Value = AddInfoRow(m_infoRowsSizer, _("Fan 1:"), ID_FAN1_VALUE, _("OK"), 50, 0,
+    m_fan1Value = AddInfoRow(m_infoRowsSizer, captions, _("Fan 1:"), ID_FAN1_VALUE, _("OK"), 50, 0,
                              &m_fan1Row);
-    m_fan2Value = AddInfoRow(m_infoRowsSizer, _("Fan 2:"), ID_FAN2_VALUE, _("OK"), 50, 0,
+    m_fan2Value = AddInfoRow(m_infoRowsSizer, captions, _("Fan 2:"), ID_FAN2_VALUE, _("OK"), 50, 0,
                              &m_fan2Row);
-    m_romableFirmwareValue = AddInfoRow(m_infoRowsSizer, _("Romable Firmware:"),
+    m_romableFirmwareValue = AddInfoRow(m_infoRowsSizer, captions, _("Romable Firmware:"),
                                         ID_ROMABLE_FIRMWARE_VALUE, wxEmptyString, 145,
                                         wxST_NO_AUTORESIZE);
-    m_pciSlotValue = AddInfoRow(m_infoRowsSizer, _("PCI Slot:"), ID_PCI_SLOT_VALUE,
+    m_pciSlotValue = AddInfoRow(m_infoRowsSizer, captions, _("PCI Slot:"), ID_PCI_SLOT_VALUE,
                                 wxEmptyString, 145, 0);
 
     wxBoxSizer* identity = new wxBoxSizer(wxVERTICAL);
     m_leftColumnSizer->Add(identity, 0, wxLEFT, 0);
-    m_serialNumberValue = AddInfoRow(identity, _("Serial Number:"), ID_SERIAL_NUMBER_VALUE,
+    m_serialNumberValue = AddInfoRow(identity, captions, _("Serial Number:"), ID_SERIAL_NUMBER_VALUE,
                                      wxEmptyString, 145, wxST_NO_AUTORESIZE);
-    m_firmwareVersionValue = AddInfoRow(identity, _("Firmware Version:"),
+    m_firmwareVersionValue = AddInfoRow(identity, captions, _("Firmware Version:"),
                                         ID_FIRMWARE_VERSION_VALUE, wxEmptyString, 145,
                                         wxST_NO_AUTORESIZE);
-    m_buildDateValue = AddInfoRow(identity, _("FW Build Date:"), ID_BUILD_DATE_VALUE,
+    m_buildDateValue = AddInfoRow(identity, captions, _("FW Build Date:"), ID_BUILD_DATE_VALUE,
                                   wxEmptyString, 145, wxST_NO_AUTORESIZE);
-    m_bootloaderVersionValue = AddInfoRow(identity, _("Bootloader Version:"),
+    m_bootloaderVersionValue = AddInfoRow(identity, captions, _("Bootloader Version:"),
                                           ID_BOOTLOADER_VERSION_VALUE, wxEmptyString, 145,
                                           wxST_NO_AUTORESIZE);
-    m_boardRevisionValue = AddInfoRow(identity, _("Board Revision:"), ID_BOARD_REVISION_VALUE,
+    m_boardRevisionValue = AddInfoRow(identity, captions, _("Board Revision:"), ID_BOARD_REVISION_VALUE,
                                       wxEmptyString, 145, wxST_NO_AUTORESIZE);
     // No board value feeds the chip revision: its row stays hidden.
     wxBoxSizer* chipRevisionRow = nullptr;
-    AddInfoRow(identity, _("Chip Revision:"), ID_CHIP_REVISION_VALUE, wxEmptyString, 150,
+    AddInfoRow(identity, captions, _("Chip Revision:"), ID_CHIP_REVISION_VALUE, wxEmptyString, 150,
                wxST_NO_AUTORESIZE, &chipRevisionRow);
     chipRevisionRow->ShowItems(false);
 
@@ -192,18 +195,33 @@ void Mainframe::CreateInfoRows()
 
     m_ioSizer = new wxBoxSizer(wxVERTICAL);
     m_leftColumnSizer->Add(m_ioSizer, 4, wxLEFT | wxEXPAND, 0);
-    m_videoInputsValue = AddInfoRow(m_ioSizer, _("Video Inputs:"), ID_VIDEO_INPUTS_VALUE,
+    m_videoInputsValue = AddInfoRow(m_ioSizer, captions, _("Video Inputs:"), ID_VIDEO_INPUTS_VALUE,
                                     wxEmptyString, 50, 0);
-    m_audioInputsValue = AddInfoRow(m_ioSizer, _("Audio Inputs:"), ID_AUDIO_INPUTS_VALUE,
+    m_audioInputsValue = AddInfoRow(m_ioSizer, captions, _("Audio Inputs:"), ID_AUDIO_INPUTS_VALUE,
                                     wxEmptyString, 50, 0);
-    m_spotMonitorsValue = AddInfoRow(m_ioSizer, _("Spot Monitors:"), ID_SPOT_MONITORS_VALUE,
+    m_spotMonitorsValue = AddInfoRow(m_ioSizer, captions, _("Spot Monitors:"), ID_SPOT_MONITORS_VALUE,
                                      wxEmptyString, 50, 0);
-    m_encodersValue = AddInfoRow(m_ioSizer, _("Encoders:"), ID_ENCODERS_VALUE, wxEmptyString,
+    m_encodersValue = AddInfoRow(m_ioSizer, captions, _("Encoders:"), ID_ENCODERS_VALUE, wxEmptyString,
                                  50, 0);
-    m_decodersValue = AddInfoRow(m_ioSizer, _("Decoders:"), ID_DECODERS_VALUE, wxEmptyString,
+    m_decodersValue = AddInfoRow(m_ioSizer, captions, _("Decoders:"), ID_DECODERS_VALUE, wxEmptyString,
                                  50, 0);
-    m_audioOutPortsValue = AddInfoRow(m_ioSizer, _("Audio-out Ports:"),
+    m_audioOutPortsValue = AddInfoRow(m_ioSizer, captions, _("Audio-out Ports:"),
                                       ID_AUDIO_OUT_PORTS_VALUE, wxEmptyString, 50, 0);
+    WidenCaptionsToFit(captions);
+}
+
+// The captions are 100 pixels wide, room enough in Tahoma. A substitute
+// font can be wider, and a caption that does not fit would wrap out of
+// sight; then all of them widen together so the values stay in one column.
+void Mainframe::WidenCaptionsToFit(const std::vector<wxStaticText*>& captions)
+{
+    int width = 100;
+    for (const wxStaticText* caption : captions)
+        width = std::max(width, caption->GetTextExtent(caption->GetLabel()).x + CAPTION_SLACK);
+    if (width == 100)
+        return;
+    for (wxStaticText* caption : captions)
+        caption->SetMinSize(wxSize(width, -1));
 }
 
 // "Input Triggers:" or "Alarm Outputs:" with its count label, behind a
@@ -295,17 +313,19 @@ void Mainframe::CreateRelaySection()
 }
 
 // A borderless cell panel holding a spacer and the relay's check box, id
-// ID_RELAY_CHECKBOX_FIRST + relay.
+// ID_RELAY_CHECKBOX_FIRST + relay. GTK's check box needs more than 20
+// pixels, so the box and its cell take their natural widths; a fixed 20
+// would cut the box off.
 void Mainframe::AddRelayCell(int relay, const wxGBPosition& cell)
 {
-    wxPanel* cellPanel = new wxPanel(m_mainPanel, wxID_ANY, wxDefaultPosition, wxSize(20, -1),
+    wxPanel* cellPanel = new wxPanel(m_mainPanel, wxID_ANY, wxDefaultPosition, wxDefaultSize,
                                      wxBORDER_NONE);
     m_relayGrid->Add(cellPanel, cell, wxGBSpan(1, 1), wxALL | wxALIGN_CENTER, 0);
     wxBoxSizer* cellSizer = new wxBoxSizer(wxHORIZONTAL);
     cellPanel->SetSizer(cellSizer);
     cellSizer->Add(5, 5, 0, wxALL | wxALIGN_CENTER_VERTICAL, 0);
     wxCheckBox* checkBox = new wxCheckBox(cellPanel, ID_RELAY_CHECKBOX_FIRST + relay,
-                                          wxEmptyString, wxDefaultPosition, wxSize(20, -1), 0);
+                                          wxEmptyString, wxDefaultPosition, wxDefaultSize, 0);
     checkBox->SetValue(false);
     cellSizer->Add(checkBox, 0, wxALL | wxALIGN_CENTER_VERTICAL, 2);
     m_relayCheckBoxes.push_back(checkBox);
