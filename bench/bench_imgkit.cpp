@@ -7,6 +7,8 @@
 #include <libyuv.h>
 #include <libyuv/scale_rgb.h>  // not included by libyuv.h in this version
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <map>
@@ -38,8 +40,11 @@ struct Frame {
     Buffer y, u, v, rgb;
 
     Frame(int w, int h, unsigned seed)
-        : width(w), height(h), y(randomBuffer(size_t(w) * h, seed)),
-          u(randomBuffer(size_t(w / 2) * (h / 2), seed + 1)), v(randomBuffer(size_t(w / 2) * (h / 2), seed + 2)),
+        : width(w),
+          height(h),
+          y(randomBuffer(size_t(w) * h, seed)),
+          u(randomBuffer(size_t(w / 2) * (h / 2), seed + 1)),
+          v(randomBuffer(size_t(w / 2) * (h / 2), seed + 2)),
           rgb(randomBuffer(size_t(3) * w * h, seed + 3)) {}
     int64_t yuvBytes() const { return int64_t(width) * height * 3 / 2; }
 };
@@ -49,7 +54,8 @@ struct Slot {
     int width, height;
     Buffer rgb, scratch;
 
-    Slot(int w, int h, int srcWidth, int srcHeight) : width(w), height(h), rgb(randomBuffer(size_t(3) * w * h, 9)) {
+    Slot(int w, int h, int srcWidth, int srcHeight)
+        : width(w), height(h), rgb(randomBuffer(size_t(3) * w * h, 9)) {
         int bytes = 0;
         imgkit_resize_buffer_size(srcWidth, srcHeight, w, h, &bytes);
         scratch.reset(static_cast<uint8_t*>(imgkit_malloc(size_t(bytes))));
@@ -63,23 +69,25 @@ const char* implName(Impl impl) {
 }
 
 // Forces the portable kernels for the scalar runs, the automatic choice else.
-void selectKernels(Impl impl) { imgkit_force_kernel(impl == Impl::Scalar ? 0 : IMGKIT_KERNEL_AUTO); }
+void selectKernels(Impl impl) {
+    imgkit_force_kernel(impl == Impl::Scalar ? 0 : IMGKIT_KERNEL_AUTO);
+}
 
 void convert(Impl impl, Frame& f) {
     if (impl == Impl::Libyuv)
-        libyuv::I420ToRAW(f.y.get(), f.width, f.u.get(), f.width / 2, f.v.get(), f.width / 2, f.rgb.get(),
-                          3 * f.width, f.width, f.height);
+        libyuv::I420ToRAW(f.y.get(), f.width, f.u.get(), f.width / 2, f.v.get(), f.width / 2,
+                          f.rgb.get(), 3 * f.width, f.width, f.height);
     else
         imgkit_yuv420_to_rgb(f.y.get(), f.u.get(), f.v.get(), f.rgb.get(), f.width, f.height);
 }
 
 void resize(Impl impl, const Frame& f, Slot& s) {
     if (impl == Impl::Libyuv)
-        libyuv::RGBScale(f.rgb.get(), 3 * f.width, f.width, f.height, s.rgb.get(), 3 * s.width, s.width, s.height,
-                         libyuv::kFilterBilinear);
+        libyuv::RGBScale(f.rgb.get(), 3 * f.width, f.width, f.height, s.rgb.get(), 3 * s.width, s.width,
+                         s.height, libyuv::kFilterBilinear);
     else
-        imgkit_resize_linear_rgb(f.rgb.get(), f.width, f.height, 3 * f.width, s.rgb.get(), s.width, s.height,
-                                 3 * s.width, s.scratch.get());
+        imgkit_resize_linear_rgb(f.rgb.get(), f.width, f.height, 3 * f.width, s.rgb.get(), s.width,
+                                 s.height, 3 * s.width, s.scratch.get());
 }
 
 // Bytes processed: the source picture (YUV for conversion, RGB for resize).
@@ -93,7 +101,8 @@ void benchConvert(benchmark::State& state, Impl impl, int width, int height) {
     state.SetBytesProcessed(state.iterations() * frame.yuvBytes());
 }
 
-void benchResize(benchmark::State& state, Impl impl, int srcWidth, int srcHeight, int dstWidth, int dstHeight) {
+void benchResize(benchmark::State& state, Impl impl, int srcWidth, int srcHeight, int dstWidth,
+                 int dstHeight) {
     selectKernels(impl);
     Frame frame(srcWidth, srcHeight, 2);
     Slot slot(dstWidth, dstHeight, srcWidth, srcHeight);
@@ -133,26 +142,28 @@ void registerBenchmarks() {
     };
     for (const Size s : {Size{720, 576}, Size{1920, 1080}, Size{352, 288}})
         for (Impl impl : impls) {
-            const std::string name =
-                "convert_" + std::to_string(s.width) + "x" + std::to_string(s.height) + "/" + implName(impl);
+            const std::string name = "convert_" + std::to_string(s.width) + "x" +
+                                     std::to_string(s.height) + "/" + implName(impl);
             benchmark::RegisterBenchmark(name.c_str(), benchConvert, impl, s.width, s.height)
                 ->Unit(benchmark::kMicrosecond);
         }
     struct Resize {
         Size from, to;
     };
-    for (const Resize r : {Resize{{720, 576}, {240, 180}}, Resize{{720, 576}, {120, 90}}, Resize{{352, 288}, {240, 180}}})
+    for (const Resize r :
+         {Resize{{720, 576}, {240, 180}}, Resize{{720, 576}, {120, 90}}, Resize{{352, 288}, {240, 180}}})
         for (Impl impl : impls) {
-            const std::string name = "resize_" + std::to_string(r.from.width) + "x" + std::to_string(r.from.height) +
-                                     "_to_" + std::to_string(r.to.width) + "x" + std::to_string(r.to.height) + "/" +
-                                     implName(impl);
-            benchmark::RegisterBenchmark(name.c_str(), benchResize, impl, r.from.width, r.from.height, r.to.width,
-                                         r.to.height)
+            const std::string name =
+                "resize_" + std::to_string(r.from.width) + "x" + std::to_string(r.from.height) + "_to_" +
+                std::to_string(r.to.width) + "x" + std::to_string(r.to.height) + "/" + implName(impl);
+            benchmark::RegisterBenchmark(name.c_str(), benchResize, impl, r.from.width, r.from.height,
+                                         r.to.width, r.to.height)
                 ->Unit(benchmark::kMicrosecond);
         }
     for (Impl impl : {Impl::Ours, Impl::Libyuv}) {
         const std::string name = std::string("preview_pass_16xD1_to_240x180/") + implName(impl);
-        benchmark::RegisterBenchmark(name.c_str(), benchPreviewPass, impl)->Unit(benchmark::kMicrosecond);
+        benchmark::RegisterBenchmark(name.c_str(), benchPreviewPass, impl)
+            ->Unit(benchmark::kMicrosecond);
     }
 }
 
@@ -160,6 +171,9 @@ void registerBenchmarks() {
 // which the ratios are printed at the end.
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
+    // Colours only on a terminal, so that saved output stays plain text.
+    RatioReporter() : ConsoleReporter(isatty(STDOUT_FILENO) ? OO_ColorTabular : OO_Tabular) {}
+
     void ReportRuns(const std::vector<Run>& runs) override {
         for (const Run& run : runs) {
             if (run.run_type != Run::RT_Iteration || run.error_occurred) continue;
@@ -174,7 +188,8 @@ public:
     void printRatios() const {
         for (const auto& [name, time] : bestTime_) {
             const std::string suffix = "/ours";
-            if (name.size() <= suffix.size() || name.compare(name.size() - suffix.size(), suffix.size(), suffix) != 0)
+            if (name.size() <= suffix.size() ||
+                name.compare(name.size() - suffix.size(), suffix.size(), suffix) != 0)
                 continue;
             const std::string operation = name.substr(0, name.size() - suffix.size());
             const auto libyuv = bestTime_.find(operation + "/libyuv");

@@ -53,7 +53,9 @@ int imgkit_init(void) {
     return IMGKIT_OK;
 }
 
-int imgkit_kernel_count(void) { return imgkit::availableKernels().count; }
+int imgkit_kernel_count(void) {
+    return imgkit::availableKernels().count;
+}
 
 const char* imgkit_kernel_name(int index) {
     const imgkit::AvailableKernels& available = imgkit::availableKernels();

@@ -23,10 +23,10 @@ namespace imgkit {
 namespace {
 
 // Q15 parts of the coefficients: 1.140 = 1 + 0.140, 2.032 = 2 + 0.032.
-constexpr int16_t kRfromV = 4588;     // 0.140
-constexpr int16_t kGfromU = -12911;   // -0.394
-constexpr int16_t kGfromV = -19038;   // -0.581
-constexpr int16_t kBfromU = 1049;     // 0.032
+constexpr int16_t kRfromV = 4588;    // 0.140
+constexpr int16_t kGfromU = -12911;  // -0.394
+constexpr int16_t kGfromV = -19038;  // -0.581
+constexpr int16_t kBfromU = 1049;    // 0.032
 constexpr int kLumaShift = 6;
 constexpr int kChromaRounding = 1 << (kLumaShift - 1);
 
@@ -35,7 +35,9 @@ constexpr int kHorizontalOne = 1 << 14;  // weight 1.0 of the horizontal pass
 constexpr int kBlendShift = 7 + 14;      // Q7 values x Q14 weights
 
 // (a x b) / 2^15 rounded to nearest, halves up: what pmulhrsw computes.
-inline int mulhrs(int a, int b) { return (a * b + (1 << 14)) >> 15; }
+inline int mulhrs(int a, int b) {
+    return (a * b + (1 << 14)) >> 15;
+}
 
 inline uint8_t clampToByte(int value) {
     return static_cast<uint8_t>(value < 0 ? 0 : (value > 255 ? 255 : value));
@@ -61,11 +63,14 @@ inline int verticalBlend(int p0, int p1, int weightQ15) {
     return p0 * 128 + mulhrs((p1 - p0) * 128, weightQ15);
 }
 
-inline uint8_t horizontalBlend(int32_t pair, int32_t weights) {
-    const int v0 = static_cast<int16_t>(pair & 0xFFFF), v1 = static_cast<int16_t>(pair >> 16);
+inline uint8_t horizontalBlend(int v0, int v1, int32_t weights) {
     const int w0 = static_cast<int16_t>(weights & 0xFFFF), w1 = static_cast<int16_t>(weights >> 16);
     return static_cast<uint8_t>((v0 * w0 + v1 * w1 + (1 << (kBlendShift - 1))) >> kBlendShift);
 }
+
+// Byte shuffle that turns 8 Q7 values of a blended row, starting at a
+// pixel, into the pairs (R, R'), (G, G'), (B, B') of that pixel and the next.
+constexpr uint8_t kPairOrder[16] = {0, 1, 6, 7, 2, 3, 8, 9, 4, 5, 10, 11, 12, 13, 14, 15};
 
 inline int32_t packPair(int low, int high) {
     return static_cast<int32_t>((static_cast<uint32_t>(high) << 16) | static_cast<uint16_t>(low));
@@ -84,8 +89,7 @@ constexpr InterleaveMasks makeInterleaveMasks() {
         for (int channel = 0; channel < 3; ++channel)
             for (int j = 0; j < 16; ++j) {
                 const int g = 16 * block + j;
-                m.bytes[block][channel][j] =
-                    static_cast<uint8_t>(g % 3 == channel ? g / 3 : 0x80);
+                m.bytes[block][channel][j] = static_cast<uint8_t>(g % 3 == channel ? g / 3 : 0x80);
             }
     return m;
 }

@@ -19,42 +19,45 @@ namespace imgkit {
 // One destination pixel of the horizontal resize pass: the two weights
 // (Q14, summing to 16384) packed as low and high half, four times so that
 // vector kernels load them ready for R, G, B; and the index of the first of
-// its two source pixels' pairs (3 x the left source column).
+// its two source pixels' values (3 x the left source column).
 struct alignas(32) HorizontalTap {
     int32_t weights[4];
     int32_t offset;
 };
 
+// Values a horizontal kernel may read past the last pixel of a blended row
+// (they are zero and get weight 0).
+constexpr int kBlendedRowPadding = 8;
+
 struct Kernels {
     const char* name;
 
     // Converts two luma rows sharing one chroma row; width is even.
-    void (*convertRowPair)(const uint8_t* y0, const uint8_t* y1, const uint8_t* u,
-                           const uint8_t* v, uint8_t* rgb0, uint8_t* rgb1, int width);
+    void (*convertRowPair)(const uint8_t* y0, const uint8_t* y1, const uint8_t* u, const uint8_t* v,
+                           uint8_t* rgb0, uint8_t* rgb1, int width);
 
     // Blends two source rows of `elements` bytes (3 x width) with the
-    // vertical weight (Q15) and stores, for each element i, the pair
-    // (value i, value i + 3) in Q7 as the low and high half of pairs[i].
-    // The last pixel has no right neighbour: its high halves are 0.
-    void (*verticalPairs)(const uint8_t* row0, const uint8_t* row1, int weightQ15,
-                          int32_t* pairs, int elements);
+    // vertical weight (Q15) into Q7 values.
+    void (*vertical)(const uint8_t* row0, const uint8_t* row1, int weightQ15, int16_t* values,
+                     int elements);
 
-    // Produces one destination row of `width` pixels from the pairs.
-    void (*horizontal)(const int32_t* pairs, const HorizontalTap* taps, uint8_t* dst,
-                       int width);
+    // Produces one destination row of `width` pixels from a blended row
+    // (followed by kBlendedRowPadding zeros).
+    void (*horizontal)(const int16_t* values, const HorizontalTap* taps, uint8_t* dst, int width);
 };
 
-// The portable row functions; the vector kernels use them for the columns
-// left over after their last full vector.
-void convertRowPairPortable(const uint8_t* y0, const uint8_t* y1, const uint8_t* u,
-                            const uint8_t* v, uint8_t* rgb0, uint8_t* rgb1, int width);
-void verticalPairsPortable(const uint8_t* row0, const uint8_t* row1, int weightQ15,
-                           int32_t* pairs, int first, int elements);
-void horizontalPortable(const int32_t* pairs, const HorizontalTap* taps, uint8_t* dst,
-                        int first, int width);
+// The portable row functions; the vector kernels use them for rows shorter
+// than one vector step (longer rows end with a step that overlaps the one
+// before it).
+void convertRowPairPortable(const uint8_t* y0, const uint8_t* y1, const uint8_t* u, const uint8_t* v,
+                            uint8_t* rgb0, uint8_t* rgb1, int width);
+void verticalPortable(const uint8_t* row0, const uint8_t* row1, int weightQ15, int16_t* values,
+                      int first, int elements);
+void horizontalPortable(const int16_t* values, const HorizontalTap* taps, uint8_t* dst, int first,
+                        int width);
 
 // The AVX2 horizontal pass, which the AVX-512 set shares.
-void horizontalAvx2(const int32_t* pairs, const HorizontalTap* taps, uint8_t* dst, int width);
+void horizontalAvx2(const int16_t* values, const HorizontalTap* taps, uint8_t* dst, int width);
 
 extern const Kernels kPortableKernels;
 extern const Kernels kSse41Kernels;

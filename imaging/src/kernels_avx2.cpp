@@ -57,9 +57,12 @@ void storeInterleaved(uint8_t* dst, __m256i r, __m256i g, __m256i b) {
         block[k] = _mm256_or_si256(
             _mm256_or_si256(_mm256_shuffle_epi8(r, mask(k, 0)), _mm256_shuffle_epi8(g, mask(k, 1))),
             _mm256_shuffle_epi8(b, mask(k, 2)));
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst), _mm256_permute2x128_si256(block[0], block[1], 0x20));
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + 32), _mm256_permute2x128_si256(block[2], block[0], 0x30));
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + 64), _mm256_permute2x128_si256(block[1], block[2], 0x31));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst),
+                        _mm256_permute2x128_si256(block[0], block[1], 0x20));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + 32),
+                        _mm256_permute2x128_si256(block[2], block[0], 0x30));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + 64),
+                        _mm256_permute2x128_si256(block[1], block[2], 0x31));
 }
 
 void convertRow(const uint8_t* y, uint8_t* rgb, const ChromaVectors& low, const ChromaVectors& high) {
@@ -96,63 +99,64 @@ __m256i blend16(const uint8_t* row0, const uint8_t* row1, __m256i weight) {
                             _mm256_mulhrs_epi16(_mm256_slli_epi16(_mm256_sub_epi16(b, a), 7), weight));
 }
 
-void verticalPairs(const uint8_t* row0, const uint8_t* row1, int weightQ15, int32_t* pairs,
-                   int elements) {
+void vertical(const uint8_t* row0, const uint8_t* row1, int weightQ15, int16_t* values, int elements) {
     constexpr int kStep = 16;
-    const int withNeighbour = elements - 3;  // the values of all pixels but the last
-    if (withNeighbour < kStep) return verticalPairsPortable(row0, row1, weightQ15, pairs, 0, elements);
+    if (elements < kStep) return verticalPortable(row0, row1, weightQ15, values, 0, elements);
     const __m256i weight = _mm256_set1_epi16(static_cast<int16_t>(weightQ15));
-    for (int i = 0; i < withNeighbour; i += kStep) {
-        const int at = i < withNeighbour - kStep ? i : withNeighbour - kStep;
-        const __m256i low = blend16(row0 + at, row1 + at, weight);
-        const __m256i high = blend16(row0 + at + 3, row1 + at + 3, weight);
-        const __m256i first = _mm256_unpacklo_epi16(low, high);   // pairs 0-3 | 8-11
-        const __m256i second = _mm256_unpackhi_epi16(low, high);  // pairs 4-7 | 12-15
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(pairs + at), _mm256_permute2x128_si256(first, second, 0x20));
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(pairs + at + 8),
-                            _mm256_permute2x128_si256(first, second, 0x31));
+    for (int i = 0; i < elements; i += kStep) {
+        const int at = i < elements - kStep ? i : elements - kStep;
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(values + at),
+                            blend16(row0 + at, row1 + at, weight));
     }
-    verticalPairsPortable(row0, row1, weightQ15, pairs, withNeighbour, elements);
 }
 
 // R, G, B and an unused value of pixel `a` in the low half and of pixel `b`
 // in the high half.
-__m256i blendTwoPixels(const int32_t* pairs, const HorizontalTap& a, const HorizontalTap& b) {
-    const __m256i p = _mm256_inserti128_si256(
-        _mm256_castsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(pairs + a.offset))),
-        _mm_loadu_si128(reinterpret_cast<const __m128i*>(pairs + b.offset)), 1);
+__m256i blendTwoPixels(const int16_t* values, const HorizontalTap& a, const HorizontalTap& b,
+                       __m256i pairOrder) {
+    const __m256i p = _mm256_shuffle_epi8(
+        _mm256_inserti128_si256(
+            _mm256_castsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(values + a.offset))),
+            _mm_loadu_si128(reinterpret_cast<const __m128i*>(values + b.offset)), 1),
+        pairOrder);
     const __m256i weights = _mm256_inserti128_si256(
         _mm256_castsi128_si256(_mm_load_si128(reinterpret_cast<const __m128i*>(a.weights))),
         _mm_load_si128(reinterpret_cast<const __m128i*>(b.weights)), 1);
     const __m256i sum = _mm256_madd_epi16(p, weights);
-    return _mm256_srai_epi32(_mm256_add_epi32(sum, _mm256_set1_epi32(1 << (kBlendShift - 1))), kBlendShift);
+    return _mm256_srai_epi32(_mm256_add_epi32(sum, _mm256_set1_epi32(1 << (kBlendShift - 1))),
+                             kBlendShift);
 }
 
 }  // namespace
 
-void horizontalAvx2(const int32_t* pairs, const HorizontalTap* taps, uint8_t* dst, int width) {
+void horizontalAvx2(const int16_t* values, const HorizontalTap* taps, uint8_t* dst, int width) {
     // Per half: drop every fourth byte (4 pixels -> 12 bytes), then gather
     // the two halves' 12 bytes into the low 24 bytes.
-    const __m256i compact = _mm256_setr_epi8(0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, -1, -1, -1, -1,
-                                             0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, -1, -1, -1, -1);
+    const __m256i compact = _mm256_broadcastsi128_si256(
+        _mm_setr_epi8(0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, -1, -1, -1, -1));
     const __m256i joinHalves = _mm256_setr_epi32(0, 1, 2, 4, 5, 6, 3, 7);
     constexpr int kStep = 8;
-    if (width < kStep) return horizontalPortable(pairs, taps, dst, 0, width);
+    if (width < kStep) return horizontalPortable(values, taps, dst, 0, width);
+    const __m256i pairOrder =
+        _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(kPairOrder)));
     for (int x = 0; x < width; x += kStep) {
         const int at = x < width - kStep ? x : width - kStep;
         const HorizontalTap* t = taps + at;
         // Packing works per half, so pixel k and k + 4 share a register.
-        const __m256i p04 = blendTwoPixels(pairs, t[0], t[4]);
-        const __m256i p15 = blendTwoPixels(pairs, t[1], t[5]);
-        const __m256i p26 = blendTwoPixels(pairs, t[2], t[6]);
-        const __m256i p37 = blendTwoPixels(pairs, t[3], t[7]);
-        const __m256i bytes = _mm256_packus_epi16(_mm256_packs_epi32(p04, p15), _mm256_packs_epi32(p26, p37));
-        const __m256i packed = _mm256_permutevar8x32_epi32(_mm256_shuffle_epi8(bytes, compact), joinHalves);
+        const __m256i p04 = blendTwoPixels(values, t[0], t[4], pairOrder);
+        const __m256i p15 = blendTwoPixels(values, t[1], t[5], pairOrder);
+        const __m256i p26 = blendTwoPixels(values, t[2], t[6], pairOrder);
+        const __m256i p37 = blendTwoPixels(values, t[3], t[7], pairOrder);
+        const __m256i bytes =
+            _mm256_packus_epi16(_mm256_packs_epi32(p04, p15), _mm256_packs_epi32(p26, p37));
+        const __m256i packed =
+            _mm256_permutevar8x32_epi32(_mm256_shuffle_epi8(bytes, compact), joinHalves);
         _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + 3 * at), _mm256_castsi256_si128(packed));
-        _mm_storel_epi64(reinterpret_cast<__m128i*>(dst + 3 * at + 16), _mm256_extracti128_si256(packed, 1));
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(dst + 3 * at + 16),
+                         _mm256_extracti128_si256(packed, 1));
     }
 }
 
-const Kernels kAvx2Kernels = {"avx2", convertRowPair, verticalPairs, horizontalAvx2};
+const Kernels kAvx2Kernels = {"avx2", convertRowPair, vertical, horizontalAvx2};
 
 }  // namespace imgkit

@@ -68,7 +68,9 @@ __m512i channel(__m512i yLow, __m512i yHigh, __m512i termLow, __m512i termHigh) 
                                _mm512_srai_epi16(_mm512_adds_epi16(yHigh, termHigh), kLumaShift));
 }
 
-__m512i load64(const uint8_t* p) { return _mm512_loadu_si512(p); }
+__m512i load64(const uint8_t* p) {
+    return _mm512_loadu_si512(p);
+}
 
 void storeInterleaved(uint8_t* dst, __m512i r, __m512i g, __m512i b) {
     for (int k = 0; k < 3; ++k) {
@@ -113,30 +115,18 @@ __m512i blend32(const uint8_t* row0, const uint8_t* row1, __m512i weight) {
                             _mm512_mulhrs_epi16(_mm512_slli_epi16(_mm512_sub_epi16(b, a), 7), weight));
 }
 
-void verticalPairs(const uint8_t* row0, const uint8_t* row1, int weightQ15, int32_t* pairs,
-                   int elements) {
+void vertical(const uint8_t* row0, const uint8_t* row1, int weightQ15, int16_t* values, int elements) {
     constexpr int kStep = 32;
-    const int withNeighbour = elements - 3;  // the values of all pixels but the last
-    if (withNeighbour < kStep) return verticalPairsPortable(row0, row1, weightQ15, pairs, 0, elements);
+    if (elements < kStep) return verticalPortable(row0, row1, weightQ15, values, 0, elements);
     const __m512i weight = _mm512_set1_epi16(static_cast<int16_t>(weightQ15));
-    // Unpacking per quarter gives pairs 0-3, 8-11, 16-19, 24-27 and 4-7,
-    // 12-15, 20-23, 28-31; these 64-bit indices put them in order.
-    const __m512i firstHalf = _mm512_setr_epi64(0, 1, 8, 9, 2, 3, 10, 11);
-    const __m512i secondHalf = _mm512_setr_epi64(4, 5, 12, 13, 6, 7, 14, 15);
-    for (int i = 0; i < withNeighbour; i += kStep) {
-        const int at = i < withNeighbour - kStep ? i : withNeighbour - kStep;
-        const __m512i low = blend32(row0 + at, row1 + at, weight);
-        const __m512i high = blend32(row0 + at + 3, row1 + at + 3, weight);
-        const __m512i a = _mm512_unpacklo_epi16(low, high);
-        const __m512i b = _mm512_unpackhi_epi16(low, high);
-        _mm512_storeu_si512(pairs + at, _mm512_permutex2var_epi64(a, firstHalf, b));
-        _mm512_storeu_si512(pairs + at + 16, _mm512_permutex2var_epi64(a, secondHalf, b));
+    for (int i = 0; i < elements; i += kStep) {
+        const int at = i < elements - kStep ? i : elements - kStep;
+        _mm512_storeu_si512(values + at, blend32(row0 + at, row1 + at, weight));
     }
-    verticalPairsPortable(row0, row1, weightQ15, pairs, withNeighbour, elements);
 }
 
 }  // namespace
 
-const Kernels kAvx512Kernels = {"avx512", convertRowPair, verticalPairs, horizontalAvx2};
+const Kernels kAvx512Kernels = {"avx512", convertRowPair, vertical, horizontalAvx2};
 
 }  // namespace imgkit

@@ -5,8 +5,8 @@
 
 namespace imgkit {
 
-void convertRowPairPortable(const uint8_t* y0, const uint8_t* y1, const uint8_t* u,
-                            const uint8_t* v, uint8_t* rgb0, uint8_t* rgb1, int width) {
+void convertRowPairPortable(const uint8_t* y0, const uint8_t* y1, const uint8_t* u, const uint8_t* v,
+                            uint8_t* rgb0, uint8_t* rgb1, int width) {
     for (int x = 0; x < width; x += 2) {
         const ChromaTerms t = chromaTerms(u[x / 2], v[x / 2]);
         for (int dx = 0; dx < 2; ++dx) {
@@ -21,40 +21,35 @@ void convertRowPairPortable(const uint8_t* y0, const uint8_t* y1, const uint8_t*
     }
 }
 
-void verticalPairsPortable(const uint8_t* row0, const uint8_t* row1, int weightQ15,
-                           int32_t* pairs, int first, int elements) {
-    for (int i = first; i < elements; ++i) {
-        const int low = verticalBlend(row0[i], row1[i], weightQ15);
-        const int high = i + 3 < elements ? verticalBlend(row0[i + 3], row1[i + 3], weightQ15) : 0;
-        pairs[i] = packPair(low, high);
-    }
+void verticalPortable(const uint8_t* row0, const uint8_t* row1, int weightQ15, int16_t* values,
+                      int first, int elements) {
+    for (int i = first; i < elements; ++i)
+        values[i] = static_cast<int16_t>(verticalBlend(row0[i], row1[i], weightQ15));
 }
 
-void horizontalPortable(const int32_t* pairs, const HorizontalTap* taps, uint8_t* dst,
-                        int first, int width) {
+void horizontalPortable(const int16_t* values, const HorizontalTap* taps, uint8_t* dst, int first,
+                        int width) {
     for (int x = first; x < width; ++x) {
-        const int32_t* p = pairs + taps[x].offset;
+        const int16_t* v = values + taps[x].offset;
         const int32_t weights = taps[x].weights[0];
-        dst[3 * x + 0] = horizontalBlend(p[0], weights);
-        dst[3 * x + 1] = horizontalBlend(p[1], weights);
-        dst[3 * x + 2] = horizontalBlend(p[2], weights);
+        for (int c = 0; c < 3; ++c)
+            dst[3 * x + c] = horizontalBlend(v[c], v[c + 3], weights);
     }
 }
 
 namespace {
 
-void verticalPairsAll(const uint8_t* row0, const uint8_t* row1, int weightQ15, int32_t* pairs,
-                      int elements) {
-    verticalPairsPortable(row0, row1, weightQ15, pairs, 0, elements);
+void verticalAll(const uint8_t* row0, const uint8_t* row1, int weightQ15, int16_t* values,
+                 int elements) {
+    verticalPortable(row0, row1, weightQ15, values, 0, elements);
 }
 
-void horizontalAll(const int32_t* pairs, const HorizontalTap* taps, uint8_t* dst, int width) {
-    horizontalPortable(pairs, taps, dst, 0, width);
+void horizontalAll(const int16_t* values, const HorizontalTap* taps, uint8_t* dst, int width) {
+    horizontalPortable(values, taps, dst, 0, width);
 }
 
 }  // namespace
 
-const Kernels kPortableKernels = {"portable", convertRowPairPortable, verticalPairsAll,
-                                  horizontalAll};
+const Kernels kPortableKernels = {"portable", convertRowPairPortable, verticalAll, horizontalAll};
 
 }  // namespace imgkit

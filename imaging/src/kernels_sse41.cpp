@@ -18,16 +18,19 @@ ChromaVectors chromaVectors(const uint8_t* u, const uint8_t* v) {
     const __m128i offset = _mm_set1_epi16(128);
     const __m128i rounding = _mm_set1_epi16(kChromaRounding);
     const __m128i u64 = _mm_slli_epi16(
-        _mm_sub_epi16(_mm_cvtepu8_epi16(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(u))), offset), 6);
+        _mm_sub_epi16(_mm_cvtepu8_epi16(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(u))), offset),
+        6);
     const __m128i v64 = _mm_slli_epi16(
-        _mm_sub_epi16(_mm_cvtepu8_epi16(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(v))), offset), 6);
+        _mm_sub_epi16(_mm_cvtepu8_epi16(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(v))), offset),
+        6);
     ChromaVectors t;
     t.r = _mm_add_epi16(_mm_add_epi16(v64, _mm_mulhrs_epi16(v64, _mm_set1_epi16(kRfromV))), rounding);
     t.g = _mm_add_epi16(_mm_add_epi16(_mm_mulhrs_epi16(u64, _mm_set1_epi16(kGfromU)),
                                       _mm_mulhrs_epi16(v64, _mm_set1_epi16(kGfromV))),
                         rounding);
-    t.b = _mm_add_epi16(_mm_add_epi16(_mm_add_epi16(u64, u64), _mm_mulhrs_epi16(u64, _mm_set1_epi16(kBfromU))),
-                        rounding);
+    t.b = _mm_add_epi16(
+        _mm_add_epi16(_mm_add_epi16(u64, u64), _mm_mulhrs_epi16(u64, _mm_set1_epi16(kBfromU))),
+        rounding);
     return t;
 }
 
@@ -51,8 +54,7 @@ void storeInterleaved(uint8_t* dst, __m128i r, __m128i g, __m128i b) {
     }
 }
 
-void convertRow(const uint8_t* y, uint8_t* rgb, const ChromaVectors& low,
-                const ChromaVectors& high) {
+void convertRow(const uint8_t* y, uint8_t* rgb, const ChromaVectors& low, const ChromaVectors& high) {
     const __m128i luma = _mm_loadu_si128(reinterpret_cast<const __m128i*>(y));
     const __m128i yLow = _mm_slli_epi16(_mm_cvtepu8_epi16(luma), kLumaShift);
     const __m128i yHigh = _mm_slli_epi16(_mm_unpackhi_epi8(luma, _mm_setzero_si128()), kLumaShift);
@@ -83,42 +85,39 @@ void convertRowPair(const uint8_t* y0, const uint8_t* y1, const uint8_t* u, cons
 __m128i blend8(const uint8_t* row0, const uint8_t* row1, __m128i weight) {
     const __m128i a = _mm_cvtepu8_epi16(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(row0)));
     const __m128i b = _mm_cvtepu8_epi16(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(row1)));
-    return _mm_add_epi16(_mm_slli_epi16(a, 7), _mm_mulhrs_epi16(_mm_slli_epi16(_mm_sub_epi16(b, a), 7), weight));
+    return _mm_add_epi16(_mm_slli_epi16(a, 7),
+                         _mm_mulhrs_epi16(_mm_slli_epi16(_mm_sub_epi16(b, a), 7), weight));
 }
 
-void verticalPairs(const uint8_t* row0, const uint8_t* row1, int weightQ15, int32_t* pairs,
-                   int elements) {
+void vertical(const uint8_t* row0, const uint8_t* row1, int weightQ15, int16_t* values, int elements) {
     constexpr int kStep = 8;
-    const int withNeighbour = elements - 3;  // the values of all pixels but the last
-    if (withNeighbour < kStep) return verticalPairsPortable(row0, row1, weightQ15, pairs, 0, elements);
+    if (elements < kStep) return verticalPortable(row0, row1, weightQ15, values, 0, elements);
     const __m128i weight = _mm_set1_epi16(static_cast<int16_t>(weightQ15));
-    for (int i = 0; i < withNeighbour; i += kStep) {
-        const int at = i < withNeighbour - kStep ? i : withNeighbour - kStep;
-        const __m128i low = blend8(row0 + at, row1 + at, weight);
-        const __m128i high = blend8(row0 + at + 3, row1 + at + 3, weight);
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(pairs + at), _mm_unpacklo_epi16(low, high));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(pairs + at + 4), _mm_unpackhi_epi16(low, high));
+    for (int i = 0; i < elements; i += kStep) {
+        const int at = i < elements - kStep ? i : elements - kStep;
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(values + at), blend8(row0 + at, row1 + at, weight));
     }
-    verticalPairsPortable(row0, row1, weightQ15, pairs, withNeighbour, elements);
 }
 
 // R, G, B (and one value not used) of one destination pixel, in Q0.
-__m128i blendPixel(const int32_t* pairs, const HorizontalTap& tap) {
-    const __m128i p = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pairs + tap.offset));
+__m128i blendPixel(const int16_t* values, const HorizontalTap& tap) {
+    const __m128i p =
+        _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(values + tap.offset)),
+                         _mm_loadu_si128(reinterpret_cast<const __m128i*>(kPairOrder)));
     const __m128i sum = _mm_madd_epi16(p, _mm_load_si128(reinterpret_cast<const __m128i*>(tap.weights)));
     return _mm_srai_epi32(_mm_add_epi32(sum, _mm_set1_epi32(1 << (kBlendShift - 1))), kBlendShift);
 }
 
-void horizontal(const int32_t* pairs, const HorizontalTap* taps, uint8_t* dst, int width) {
+void horizontal(const int16_t* values, const HorizontalTap* taps, uint8_t* dst, int width) {
     // Drops every fourth byte: 4 pixels of R, G, B, unused -> 12 bytes.
     const __m128i compact = _mm_setr_epi8(0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, -1, -1, -1, -1);
     constexpr int kStep = 4;
-    if (width < kStep) return horizontalPortable(pairs, taps, dst, 0, width);
+    if (width < kStep) return horizontalPortable(values, taps, dst, 0, width);
     for (int x = 0; x < width; x += kStep) {
         const int at = x < width - kStep ? x : width - kStep;
         const HorizontalTap* t = taps + at;
-        const __m128i p01 = _mm_packs_epi32(blendPixel(pairs, t[0]), blendPixel(pairs, t[1]));
-        const __m128i p23 = _mm_packs_epi32(blendPixel(pairs, t[2]), blendPixel(pairs, t[3]));
+        const __m128i p01 = _mm_packs_epi32(blendPixel(values, t[0]), blendPixel(values, t[1]));
+        const __m128i p23 = _mm_packs_epi32(blendPixel(values, t[2]), blendPixel(values, t[3]));
         const __m128i bytes = _mm_shuffle_epi8(_mm_packus_epi16(p01, p23), compact);
         _mm_storel_epi64(reinterpret_cast<__m128i*>(dst + 3 * at), bytes);
         const int32_t last = _mm_extract_epi32(bytes, 2);
@@ -128,6 +127,6 @@ void horizontal(const int32_t* pairs, const HorizontalTap* taps, uint8_t* dst, i
 
 }  // namespace
 
-const Kernels kSse41Kernels = {"sse4.1", convertRowPair, verticalPairs, horizontal};
+const Kernels kSse41Kernels = {"sse4.1", convertRowPair, vertical, horizontal};
 
 }  // namespace imgkit

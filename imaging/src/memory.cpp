@@ -19,6 +19,8 @@ void* imgkit_malloc(size_t bytes) {
     return aligned_alloc(kAlignment, rounded);
 }
 
-void imgkit_free(void* p) { free(p); }
+void imgkit_free(void* p) {
+    free(p);
+}
 
 }  // extern "C"

@@ -19,23 +19,28 @@ namespace {
 constexpr int kMaxSide = 65535;
 constexpr size_t kAlignment = 64;
 
-size_t alignUp(size_t n) { return (n + kAlignment - 1) / kAlignment * kAlignment; }
+size_t alignUp(size_t n) {
+    return (n + kAlignment - 1) / kAlignment * kAlignment;
+}
 
 struct ScratchLayout {
-    size_t tapsBytes;   // one HorizontalTap per destination column
-    size_t pairsBytes;  // one pair per source value, plus one that vector loads may read
-    size_t total;       // both, and room to align the caller's buffer
+    size_t tapsBytes;  // one HorizontalTap per destination column
+    size_t rowBytes;   // the blended row: one int16 per source value, and padding
+    size_t total;      // both, and room to align the caller's buffer
 };
 
 ScratchLayout scratchLayout(int srcWidth, int dstWidth) {
     ScratchLayout layout;
     layout.tapsBytes = alignUp(sizeof(HorizontalTap) * static_cast<size_t>(dstWidth));
-    layout.pairsBytes = alignUp(sizeof(int32_t) * (3 * static_cast<size_t>(srcWidth) + 1));
-    layout.total = kAlignment - 1 + layout.tapsBytes + layout.pairsBytes;
+    layout.rowBytes =
+        alignUp(sizeof(int16_t) * (3 * static_cast<size_t>(srcWidth) + kBlendedRowPadding));
+    layout.total = kAlignment - 1 + layout.tapsBytes + layout.rowBytes;
     return layout;
 }
 
-bool validSide(int side) { return side >= 1 && side <= kMaxSide; }
+bool validSide(int side) {
+    return side >= 1 && side <= kMaxSide;
+}
 
 // A source position: the first of the two source pixels and the distance
 // to it in Q16 (0 when the position lies on or beyond an edge).
@@ -57,7 +62,8 @@ void fillTaps(HorizontalTap* taps, int srcWidth, int dstWidth) {
         const SourcePosition s = sourcePosition(x, srcWidth, dstWidth);
         const int right = (s.fractionQ16 + 2) >> 2;  // Q16 -> Q14, rounded
         taps[x].offset = 3 * s.index;
-        for (int32_t& w : taps[x].weights) w = packPair(kHorizontalOne - right, right);
+        for (int32_t& w : taps[x].weights)
+            w = packPair(kHorizontalOne - right, right);
     }
 }
 
@@ -85,11 +91,13 @@ int imgkit_resize_linear_rgb(const uint8_t* src, int srcWidth, int srcHeight, in
         return IMGKIT_ERR_SIZE;
 
     const ScratchLayout layout = scratchLayout(srcWidth, dstWidth);
-    uint8_t* base = scratch + (kAlignment - reinterpret_cast<uintptr_t>(scratch) % kAlignment) % kAlignment;
+    uint8_t* base =
+        scratch + (kAlignment - reinterpret_cast<uintptr_t>(scratch) % kAlignment) % kAlignment;
     HorizontalTap* taps = reinterpret_cast<HorizontalTap*>(base);
-    int32_t* pairs = reinterpret_cast<int32_t*>(base + layout.tapsBytes);
+    int16_t* blended = reinterpret_cast<int16_t*>(base + layout.tapsBytes);
     const int elements = 3 * srcWidth;
-    pairs[elements] = 0;  // read, never used, by vector loads of the last pixel
+    for (int i = 0; i < kBlendedRowPadding; ++i)
+        blended[elements + i] = 0;
     fillTaps(taps, srcWidth, dstWidth);
 
     const Kernels& kernels = activeKernels();
@@ -97,8 +105,8 @@ int imgkit_resize_linear_rgb(const uint8_t* src, int srcWidth, int srcHeight, in
         const SourcePosition s = sourcePosition(y, srcHeight, dstHeight);
         const uint8_t* row0 = src + s.index * ptrdiff_t{srcStride};
         const uint8_t* row1 = s.fractionQ16 == 0 ? row0 : row0 + srcStride;
-        kernels.verticalPairs(row0, row1, s.fractionQ16 >> 1, pairs, elements);
-        kernels.horizontal(pairs, taps, dst + y * ptrdiff_t{dstStride}, dstWidth);
+        kernels.vertical(row0, row1, s.fractionQ16 >> 1, blended, elements);
+        kernels.horizontal(blended, taps, dst + y * ptrdiff_t{dstStride}, dstWidth);
     }
     return IMGKIT_OK;
 }

@@ -16,7 +16,11 @@ struct Planes {
     // A picture narrower or lower than 2 has no chroma; its planes still
     // get an address, as a null plane is refused.
     Planes(int w, int h)
-        : width(w), height(h), y(size_t(w) * h), u(std::max<size_t>(1, size_t(w / 2) * (h / 2))), v(u.size()) {}
+        : width(w),
+          height(h),
+          y(size_t(w) * h),
+          u(std::max<size_t>(1, size_t(w / 2) * (h / 2))),
+          v(u.size()) {}
     static Planes random(int w, int h, unsigned seed) {
         Planes p(w, h);
         p.y = randomBytes(p.y.size(), seed);
@@ -39,7 +43,9 @@ Converted convert(const Planes& p) {
     return c;
 }
 
-double limited(double value) { return std::min(255.0, std::max(0.0, value)); }
+double limited(double value) {
+    return std::min(255.0, std::max(0.0, value));
+}
 
 // Every pixel of the even part within 1 of the equations; the odd last
 // column and row untouched.
@@ -59,9 +65,8 @@ double limited(double value) { return std::min(255.0, std::max(0.0, value)); }
             for (int c = 0; c < 3; ++c)
                 if (std::fabs(out[c] - expected[c]) > (converted ? 1.0 : 0.0))
                     return ::testing::AssertionFailure()
-                           << "pixel (" << x << ", " << row << ") channel " << c << " is "
-                           << int(out[c]) << ", expected " << expected[c]
-                           << (converted ? "" : " (left untouched)");
+                           << "pixel (" << x << ", " << row << ") channel " << c << " is " << int(out[c])
+                           << ", expected " << expected[c] << (converted ? "" : " (left untouched)");
         }
     return ::testing::AssertionSuccess();
 }
@@ -73,9 +78,9 @@ TEST_P(ConvertTest, RandomPicturesMatchTheEquations) {
         int width, height;
     };
     // Widths around the vector steps (16, 32, 64 pixels) and odd sizes.
-    const Size sizes[] = {{1, 1},     {2, 2},     {3, 5},     {16, 2},    {34, 6},    {66, 4},
-                          {97, 3},    {130, 66},  {127, 129}, {190, 2},   {352, 288}, {720, 576},
-                          {721, 577}, {1920, 1080}};
+    const Size sizes[] = {{1, 1},     {2, 2},     {3, 5},     {16, 2},     {34, 6},
+                          {66, 4},    {97, 3},    {130, 66},  {127, 129},  {190, 2},
+                          {352, 288}, {720, 576}, {721, 577}, {1920, 1080}};
     unsigned seed = 1;
     for (const Size& s : sizes) {
         SCOPED_TRACE(::testing::Message() << s.width << " x " << s.height);
@@ -96,7 +101,8 @@ TEST_P(ConvertTest, EveryChromaPairMatchesTheEquations) {
         for (int x = 0; x < 512; ++x) {
             const size_t i = size_t(row) * 512 + x;
             const int corner = (row % 2) * 2 + x % 2;
-            planes.y[i] = corner == 0 ? 0 : corner == 1 ? 255 : corner == 2 ? uint8_t(x + row) : noise[i];
+            const uint8_t lumaOfCorner[4] = {0, 255, uint8_t(x + row), noise[i]};
+            planes.y[i] = lumaOfCorner[corner];
         }
     for (int j = 0; j < 256; ++j)
         for (int i = 0; i < 256; ++i) {

@@ -33,7 +33,8 @@ inline std::vector<uint8_t> randomBytes(size_t count, unsigned seed) {
     std::mt19937 random(seed);
     std::uniform_int_distribution<int> byte(0, 255);
     std::vector<uint8_t> bytes(count);
-    for (uint8_t& b : bytes) b = static_cast<uint8_t>(byte(random));
+    for (uint8_t& b : bytes)
+        b = static_cast<uint8_t>(byte(random));
     return bytes;
 }
 

@@ -47,8 +47,8 @@ double bilinear(const Picture& src, int x, int y, int c, int dstWidth, int dstHe
             const double expected =
                 inPicture ? bilinear(src, i / 3, y, i % 3, dst.width, dst.height) : kUntouched;
             if (std::fabs(out - expected) > (inPicture ? 1.0 : 0.0))
-                return ::testing::AssertionFailure() << "byte " << i << " of row " << y << " is " << int(out)
-                                                     << ", expected " << expected;
+                return ::testing::AssertionFailure() << "byte " << i << " of row " << y << " is "
+                                                     << int(out) << ", expected " << expected;
         }
     return ::testing::AssertionSuccess();
 }
@@ -58,8 +58,8 @@ int resize(const Picture& src, Picture& dst) {
     const int status = imgkit_resize_buffer_size(src.width, src.height, dst.width, dst.height, &bytes);
     if (status != IMGKIT_OK) return status;
     std::vector<uint8_t> scratch(static_cast<size_t>(bytes));  // exactly the size asked for
-    return imgkit_resize_linear_rgb(src.bytes.data(), src.width, src.height, src.stride, dst.bytes.data(),
-                                    dst.width, dst.height, dst.stride, scratch.data());
+    return imgkit_resize_linear_rgb(src.bytes.data(), src.width, src.height, src.stride,
+                                    dst.bytes.data(), dst.width, dst.height, dst.stride, scratch.data());
 }
 
 class ResizeTest : public EachKernel {};
@@ -69,10 +69,13 @@ TEST_P(ResizeTest, RandomPicturesMatchBilinear) {
         int srcWidth, srcHeight, dstWidth, dstHeight;
     };
     const Case cases[] = {
-        {1, 1, 1, 1},       {1, 1, 5, 3},          {3, 2, 1, 1},         {2, 2, 7, 5},
-        {5, 3, 2, 2},       {17, 13, 64, 48},      {9, 40, 250, 7},      {250, 1, 33, 2},
-        {720, 576, 240, 180}, {720, 576, 120, 90}, {352, 288, 240, 180}, {352, 288, 703, 577},
-        {1920, 1080, 7, 5}, {1920, 1080, 1919, 1081},
+        {1, 1, 1, 1},         {1, 1, 5, 3},
+        {3, 2, 1, 1},         {2, 2, 7, 5},
+        {5, 3, 2, 2},         {17, 13, 64, 48},
+        {9, 40, 250, 7},      {250, 1, 33, 2},
+        {720, 576, 240, 180}, {720, 576, 120, 90},
+        {352, 288, 240, 180}, {352, 288, 703, 577},
+        {1920, 1080, 7, 5},   {1920, 1080, 1919, 1081},
     };
     unsigned seed = 11;
     for (const Case& c : cases) {
@@ -92,10 +95,12 @@ TEST(ResizeArguments, BadSizesGetNoBufferSize) {
     struct Case {
         int srcWidth, srcHeight, dstWidth, dstHeight;
     };
-    const Case cases[] = {{0, 4, 4, 4}, {4, -1, 4, 4}, {4, 4, 0, 4}, {4, 4, 4, -3}, {65536, 4, 4, 4}, {4, 4, 4, 65536}};
+    const Case cases[] = {{0, 4, 4, 4},  {4, -1, 4, 4},    {4, 4, 0, 4},
+                          {4, 4, 4, -3}, {65536, 4, 4, 4}, {4, 4, 4, 65536}};
     for (const Case& c : cases) {
         int bytes = -1;
-        EXPECT_LT(imgkit_resize_buffer_size(c.srcWidth, c.srcHeight, c.dstWidth, c.dstHeight, &bytes), 0);
+        EXPECT_LT(imgkit_resize_buffer_size(c.srcWidth, c.srcHeight, c.dstWidth, c.dstHeight, &bytes),
+                  0);
         EXPECT_EQ(bytes, -1);
     }
     EXPECT_LT(imgkit_resize_buffer_size(4, 4, 4, 4, nullptr), 0);
@@ -130,8 +135,8 @@ TEST(ResizeArguments, BadArgumentsAreRefusedAndTouchNothing) {
         {"destination too wide", s, 4, 4, 12, d, 65536, 2, 3 * 65536, scratch.data()},
     };
     for (const Case& c : cases) {
-        EXPECT_LT(imgkit_resize_linear_rgb(c.src, c.srcWidth, c.srcHeight, c.srcStride, c.dst, c.dstWidth,
-                                           c.dstHeight, c.dstStride, c.scratch),
+        EXPECT_LT(imgkit_resize_linear_rgb(c.src, c.srcWidth, c.srcHeight, c.srcStride, c.dst,
+                                           c.dstWidth, c.dstHeight, c.dstStride, c.scratch),
                   0)
             << c.what;
         EXPECT_EQ(std::count(dst.bytes.begin(), dst.bytes.end(), kUntouched), 12) << c.what;
