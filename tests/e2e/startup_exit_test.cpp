@@ -60,24 +60,37 @@ bool EndsWith(const std::string& text, const std::string& suffix)
 struct StartupFailure {
     const char* name;
     const char* scenario;
+    const char* config; // null: the sample talvero.conf
     std::vector<std::string> boxes; // captions, in the order they come
     // The debug log; "@CLOSE@" stands for the outcome of tvlo_sdk_close.
     std::string debugLog;
 };
+
+// The debug log of a one-board machine up to the configuration lookup; the
+// board is the simulated library's default one (KVA-150 in slot 3).
+std::string OneBoardUpToTheConfiguration()
+{
+    return Entry("Initializing Talvero SDK... Success") +
+           Entry("Getting Talvero board count...  1 board(s)") +
+           Entry("Board 0: Querying board info...") +
+           Entry("Board 0: Getting PCI attributes... Success: Model is KVA-150") +
+           Entry("pci_attributes:   slot_num=3, board_type=0x18a20002, serial_num=SN0001, "
+                 "vendor_id=0x1d5a, device_id=0x0202, sub_vendor=0x1d5a, sub_id=0x0001\n");
+}
 
 std::vector<StartupFailure> StartupFailures()
 {
     const std::string noBoard = "No DVR Board Detected";
     const std::string pciBox = "Error: PCI Communication";
     return {
-        {"LibraryDoesNotStart", R"(<Scenario initError="1"/>)", {noBoard},
+        {"LibraryDoesNotStart", R"(<Scenario initError="1"/>)", nullptr, {noBoard},
          Entry("Initializing Talvero SDK... tvlo_sdk_init: " + ErrorText(1) + " @CLOSE@") +
              Entry("Exiting...")},
-        {"NoBoard", R"(<Scenario boardCount="0"/>)", {noBoard},
+        {"NoBoard", R"(<Scenario boardCount="0"/>)", nullptr, {noBoard},
          Entry("Initializing Talvero SDK... Success") +
              Entry("Getting Talvero board count... Fail: 0 boards detected. @CLOSE@") +
              Entry("Exiting...")},
-        {"NegativeBoardCount", R"(<Scenario boardCount="-2"/>)", {},
+        {"NegativeBoardCount", R"(<Scenario boardCount="-2"/>)", nullptr, {},
          Entry("Initializing Talvero SDK... Success") +
              Entry("Getting Talvero board count...  -2 board(s) @CLOSE@") + Entry("Exiting...")},
         {"EveryBoardFails",
@@ -85,6 +98,7 @@ std::vector<StartupFailure> StartupFailures()
               <Board><Fail call="tvlo_get_pci_attrib" code="4"/></Board>
               <Board><Fail call="tvlo_get_pci_attrib" code="1"/></Board>
             </Scenario>)",
+         nullptr,
          {pciBox, pciBox},
          Entry("Initializing Talvero SDK... Success") +
              Entry("Getting Talvero board count...  2 board(s)") +
@@ -94,6 +108,17 @@ std::vector<StartupFailure> StartupFailures()
              Entry("Board 1: Querying board info...") +
              Entry("Board 1: Getting PCI attributes... tvlo_get_pci_attrib: " + ErrorText(1)) +
              Entry(ErrorText(1) + ":\nUnable to communicate with board with DVR board: 1  @CLOSE@") +
+             Entry("Exiting...")},
+        {"ConfigurationUnreadable", "<Scenario><Board/></Scenario>", "", {"Error: Open Config XML File"},
+         OneBoardUpToTheConfiguration() +
+             Entry(ErrorText(0) + ":\nUnable to open \"Talvero.conf\" file. Please try to "
+                                  "reinstall tvlo application(s) @CLOSE@") +
+             Entry("Exiting...")},
+        {"ConfigurationWithoutEntries", "<Scenario><Board/></Scenario>",
+         R"(<TalveroConfig DefaultVideoStandard="PAL"/>)", {"Error: Parse Config XML File Info"},
+         OneBoardUpToTheConfiguration() +
+             Entry(ErrorText(0) + ":\nUnable to parse information from \"Talvero.conf\" file. "
+                                  "Please try to reinstall tvlo application(s) @CLOSE@") +
              Entry("Exiting...")},
     };
 }
@@ -105,6 +130,8 @@ TEST_P(StartupFailureTest, EndsWithExitCode5101AfterTheExitSequence)
     const StartupFailure& row = GetParam();
     ProgramRun run;
     run.SetScenario(row.scenario);
+    if (row.config != nullptr)
+        run.SetConfig(row.config);
     run.Start();
 
     for (const std::string& caption : row.boxes)

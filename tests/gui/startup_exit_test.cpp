@@ -11,7 +11,9 @@
 #include <string>
 #include <vector>
 
+#include <wx/app.h>
 #include <wx/combobox.h>
+#include <wx/modalhook.h>
 #include <wx/tooltip.h>
 
 #include "gui_test.h"
@@ -187,6 +189,40 @@ TEST_F(StartupExitTest, DroppedBoardLeavesTheOthersListedByLibraryIndex)
     // The failed board was never disconnected.
     for (const std::string& line : JournalLines())
         EXPECT_NE(line.rfind("tvlo_board_disconnect", 0), 0u) << line;
+}
+
+// Does at a message box what GTK's nested event loop would do: handle the
+// pending events. Records the progress window's list at that moment, then
+// lets the harness answer the box.
+class NestedLoopAtMessageBox : public wxModalDialogHook {
+public:
+    std::vector<std::string> progressAtBox;
+
+protected:
+    int Enter(wxDialog*) override
+    {
+        wxTheApp->ProcessPendingEvents();
+        auto* progress = dynamic_cast<TalveroBoardProgressDlg*>(
+            wxWindow::FindWindowById(ID_PROGRESS_DIALOG));
+        progressAtBox.push_back(progress != nullptr ? progress->GetTasksText().utf8_string()
+                                                    : "(no progress window)");
+        return wxID_NONE;
+    }
+};
+
+// The board steps post their progress texts while the discovery blocks; they
+// must not overtake the discovery's own lines while an error box is open.
+TEST_F(StartupExitTest, QueuedProgressWaitsWhileAnErrorBoxIsOpen)
+{
+    UseScenario(ThreeBoards(R"(deviceId="0x0202")",
+                            R"(<Fail call="tvlo_board_connect_ex" code="7"/>)"));
+    NestedLoopAtMessageBox nestedLoop;
+    nestedLoop.Register();
+    Discover();
+
+    ASSERT_EQ(nestedLoop.progressAtBox.size(), 1u);
+    EXPECT_EQ(nestedLoop.progressAtBox[0],
+              "Searching for Talvero boards... 3 board(s)\nBoard 0: Querying board info...");
 }
 
 struct FailingBoard {
