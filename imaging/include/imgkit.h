@@ -29,12 +29,15 @@ int imgkit_init(void);
 int imgkit_yuv420_to_rgb(const uint8_t* y, const uint8_t* u, const uint8_t* v,
                          uint8_t* rgb, int width, int height);
 
-/* Size in bytes of the scratch buffer that imgkit_resize_linear_rgb needs. */
+/* Size in bytes of the scratch buffer that imgkit_resize_linear_rgb needs.
+ * Every side of either picture must be 1 to 65535 (else IMGKIT_ERR_SIZE). */
 int imgkit_resize_buffer_size(int srcWidth, int srcHeight, int dstWidth, int dstHeight,
                               int* bytes);
 
 /* Bilinear resize of a whole 3-channel picture onto the whole destination,
- * pixel centres aligned, edges clamped. */
+ * pixel centres aligned, edges clamped. Sides as above; each stride at least
+ * 3 x its width (else IMGKIT_ERR_SIZE). The scratch buffer needs no
+ * particular alignment. */
 int imgkit_resize_linear_rgb(const uint8_t* src, int srcWidth, int srcHeight, int srcStride,
                              uint8_t* dst, int dstWidth, int dstHeight, int dstStride,
                              uint8_t* scratch);
