@@ -41,15 +41,13 @@ std::string HexText(uint64_t value) {
 }  // namespace
 
 Journal& Journal::Instance() {
-    static Journal journal;
-    return journal;
+    // Never destroyed: a callback may still journal a call while the
+    // process exits. Every line is flushed, so nothing is lost.
+    static Journal* journal = new Journal;
+    return *journal;
 }
 
 Journal::Journal() { OpenFromEnvironment(); }
-
-Journal::~Journal() {
-    if (m_file) std::fclose(m_file);
-}
 
 void Journal::Reopen() {
     std::lock_guard<std::mutex> lock(m_mutex);

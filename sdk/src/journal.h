@@ -14,7 +14,11 @@
 //   tvlo_get_frame handle=3 kind=0x13 stream_id=0 frame=set -> 0 frame=17
 //   tvlo_release_frame frame=17 -> 0
 //
-// A call that throws a scripted exception ends in "-> exception".
+// A frame pointer that is no frame of the library reads frame=unknown. A call
+// that throws a scripted exception ends in "-> exception". Calls made before
+// the first tvlo_sdk_init go to the file the variable names at that moment;
+// each tvlo_sdk_init reads the variable again, and calls after
+// tvlo_sdk_close still go to the file that init opened.
 #ifndef TVLO_SDK_JOURNAL_H
 #define TVLO_SDK_JOURNAL_H
 
@@ -34,8 +38,6 @@ public:
     void Reopen();
     bool Active() const { return m_active.load(std::memory_order_relaxed); }
     void WriteLine(const std::string& line);
-
-    ~Journal();
 
 private:
     Journal();
