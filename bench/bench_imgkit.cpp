@@ -167,7 +167,8 @@ void registerBenchmarks() {
     }
 }
 
-// The console output, plus the best real time of every benchmark, from
+// The console output, plus the real time of every benchmark (its fastest
+// repetition, or its median when only aggregates are reported), from
 // which the ratios are printed at the end.
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
@@ -176,7 +177,9 @@ public:
 
     void ReportRuns(const std::vector<Run>& runs) override {
         for (const Run& run : runs) {
-            if (run.run_type != Run::RT_Iteration || run.error_occurred) continue;
+            // Single runs, or only the medians when just aggregates are reported.
+            const bool usable = run.run_type == Run::RT_Iteration || run.aggregate_name == "median";
+            if (!usable || run.error_occurred) continue;
             const std::string name = run.run_name.function_name;
             const double time = run.GetAdjustedRealTime();
             const auto known = bestTime_.find(name);
