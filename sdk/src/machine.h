@@ -10,6 +10,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -144,7 +145,7 @@ private:
     void TemperatureStep(uint32_t board, uint64_t tick, Notifications& out);
     void SensorStep(uint32_t board, uint64_t tick, Notifications& out);
     void VideoToggleStep(uint32_t board, uint64_t tick, Notifications& out);
-    void SetVideo(BoardState& board, uint32_t input, bool present, Notifications& out);
+    void SetVideo(uint32_t board, uint32_t input, bool present, Notifications& out);
     static void Deliver(const Notifications& notifications);
 
     mutable std::mutex m_mutex;
