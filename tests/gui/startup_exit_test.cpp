@@ -286,9 +286,10 @@ TEST_F(StartupExitTest, ExitSequenceHandsBackCallbacksThenBoardsThenLibraryOnce)
     frame.GetEventHandler()->ProcessEvent(selected);
     ASSERT_EQ(Access::m_currentBoard(frame), 1);
     const BoardChannel* channels = Access::m_boards(frame)[1]->GetChannels();
+    const tvlo_chan_handle_t handles[] = {channels[0].GetHandle(), channels[1].GetHandle()};
     const std::string stop = "tvlo_stop_chan handle=";
-    const std::vector<std::string> stops{stop + std::to_string(channels[0].GetHandle()),
-                                         stop + std::to_string(channels[1].GetHandle())};
+    const std::vector<std::string> stops{stop + std::to_string(handles[0]),
+                                         stop + std::to_string(handles[1])};
 
     const size_t before = JournalLines().size();
     frame.Close(false);
@@ -332,7 +333,7 @@ TEST_F(StartupExitTest, ExitSequenceHandsBackCallbacksThenBoardsThenLibraryOnce)
     wxTimerEvent start(Access::m_startTimer(frame));
     frame.GetEventHandler()->ProcessEvent(start);
     MessageBus::Get().Post(TOPIC_SENSORS, 1, 0x3);
-    MessageBus::Get().Post(TOPIC_VIDEO_DETECTED, static_cast<int32_t>(channels[0].GetHandle()));
+    MessageBus::Get().Post(TOPIC_VIDEO_DETECTED, static_cast<int32_t>(handles[0]));
     MessageBus::Get().Post(TOPIC_BOARD_TEMPERATURE, 1, "45 C", 0x10001);
     static_cast<wxEvtHandler&>(frame).ProcessPendingEvents();
     EXPECT_EQ(JournalLines().size(), after);
