@@ -180,11 +180,25 @@ bool ProgramRun::AnswerMessageBox(const std::string& caption, int timeoutSeconds
     const std::string box = WaitForWindow(caption, timeoutSeconds);
     if (box.empty())
         return false;
-    Pause(200); // the box takes keys once it is mapped and focused
-    Shell("xdotool windowfocus " + box + " 2>/dev/null");
-    Pause(100);
-    Shell("xdotool key Return");
-    return true;
+    // A box that is mapped may not take keys yet: press again until it is
+    // gone. The next box, even with the same caption, is another window.
+    const std::string search = "xdotool search --all --onlyvisible --pid " +
+                               std::to_string(m_pid) + " --name " + TitlePattern(caption) +
+                               " 2>/dev/null";
+    for (int attempt = 0; attempt < 10; ++attempt) {
+        Pause(200);
+        Shell("xdotool windowfocus " + box + " 2>/dev/null");
+        Pause(100);
+        Shell("xdotool key Return");
+        Pause(300);
+        std::istringstream visible(Shell(search));
+        bool stillThere = false;
+        for (std::string id; std::getline(visible, id);)
+            stillThere = stillThere || id == box;
+        if (!stillThere)
+            return true;
+    }
+    return false;
 }
 
 void ProgramRun::ChooseFileExit(const std::string& window) const
@@ -225,23 +239,30 @@ bool ProgramRun::WaitForJournal(const std::string& prefix, int timeoutSeconds) c
     return false;
 }
 
-int ProgramRun::WaitForExit(int timeoutSeconds)
+bool ProgramRun::Ended(int timeoutSeconds)
 {
+    if (m_pid <= 0)
+        return true;
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(timeoutSeconds);
     int status = 0;
     while (waitpid(m_pid, &status, WNOHANG) == 0) {
-        if (std::chrono::steady_clock::now() >= deadline) {
-            kill(m_pid, SIGKILL);
-            waitpid(m_pid, nullptr, 0);
-            m_pid = -1;
-            return -1;
-        }
+        if (std::chrono::steady_clock::now() >= deadline)
+            return false;
         Pause(50);
     }
     m_pid = -1;
-    if (WIFEXITED(status))
-        return WEXITSTATUS(status);
-    return 128 + WTERMSIG(status);
+    m_exitStatus = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    return true;
+}
+
+int ProgramRun::WaitForExit(int timeoutSeconds)
+{
+    if (Ended(timeoutSeconds))
+        return m_exitStatus;
+    kill(m_pid, SIGKILL);
+    waitpid(m_pid, nullptr, 0);
+    m_pid = -1;
+    return -1;
 }
 
 std::string ProgramRun::Log(const std::string& name) const

@@ -43,6 +43,8 @@ public:
 
     // Waits until the journal has a line that starts with prefix.
     bool WaitForJournal(const std::string& prefix, int timeoutSeconds = 20) const;
+    // Whether the program has ended within the time limit.
+    bool Ended(int timeoutSeconds);
     // The exit status of the program; -1 when it did not end within the time
     // limit (it is then killed).
     int WaitForExit(int timeoutSeconds = 30);
@@ -61,6 +63,7 @@ private:
     std::filesystem::path m_scenario;
     std::filesystem::path m_journal;
     pid_t m_pid = -1;
+    int m_exitStatus = -1;
 };
 
 // Every "[" date time "]:" of a log made "[TS]:".

@@ -171,7 +171,12 @@ int CloseThroughFileExit(ProgramRun& run)
         return -1;
     }
     EXPECT_TRUE(run.WaitForJournal("tvlo_stream_raw_video")) << "the previews did not start";
-    run.ChooseFileExit(window);
+    // A click that comes before the menu bar takes it is tried again.
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        run.ChooseFileExit(window);
+        if (run.Ended(10))
+            break;
+    }
     return run.WaitForExit();
 }
 
