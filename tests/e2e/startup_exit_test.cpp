@@ -203,13 +203,18 @@ TEST(StartupExitTest, NormalRunClosedThroughFileExit)
 
     const std::string window = run.WaitForWindow("tVLO Control Center");
     ASSERT_FALSE(window.empty());
-    // 1024 x 768, centred on the screen.
+    // 1024 x 768, centred on a screen that is large enough for it (the test
+    // command's is).
     const std::string screen = run.ScreenSize();
     const int screenWidth = std::stoi(screen.substr(0, screen.find(' ')));
     const int screenHeight = std::stoi(screen.substr(screen.find(' ') + 1));
-    EXPECT_EQ(run.WindowGeometry(window), std::to_string((screenWidth - 1024) / 2) + " " +
-                                              std::to_string((screenHeight - 768) / 2) +
-                                              " 1024 768");
+    const std::string geometry = run.WindowGeometry(window);
+    if (screenWidth >= 1024 && screenHeight >= 768) {
+        EXPECT_EQ(geometry, std::to_string((screenWidth - 1024) / 2) + " " +
+                                std::to_string((screenHeight - 768) / 2) + " 1024 768");
+    } else {
+        EXPECT_TRUE(EndsWith(geometry, " 1024 768")) << geometry;
+    }
 
     EXPECT_EQ(CloseThroughFileExit(run), 0);
 
