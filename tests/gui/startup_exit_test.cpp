@@ -14,6 +14,7 @@
 #include <wx/app.h>
 #include <wx/combobox.h>
 #include <wx/modalhook.h>
+#include <wx/textctrl.h>
 #include <wx/tooltip.h>
 
 #include "gui_test.h"
@@ -291,8 +292,28 @@ TEST_F(StartupExitTest, ExitSequenceHandsBackCallbacksThenBoardsThenLibraryOnce)
     const std::vector<std::string> stops{stop + std::to_string(handles[0]),
                                          stop + std::to_string(handles[1])};
 
+    // The exit sequence deletes the progress window: follow its list as it
+    // is written.
+    std::string progress;
+    auto* taskList =
+        dynamic_cast<wxTextCtrl*>(wxWindow::FindWindowById(ID_PROGRESS_TASK_LIST));
+    ASSERT_NE(taskList, nullptr);
+    taskList->Bind(wxEVT_TEXT, [&progress, taskList](wxCommandEvent&) {
+        progress = taskList->GetValue().utf8_string();
+    });
+
     const size_t before = JournalLines().size();
     frame.Close(false);
+
+    // Positions, not library indexes; every board is reported done.
+    EXPECT_EQ(progress, "Initiating exit sequence...\n"
+                        "Disconnecting from board 0 - process may take a minute, please wait..."
+                        "Success\n"
+                        "Disconnecting from board 1 - process may take a minute, please wait..."
+                        "Success\n"
+                        "Disconnecting from board 2 - process may take a minute, please wait..."
+                        "Success\n"
+                        "Cleaning up, please wait...Finished");
 
     // The callbacks go back first; the boards are disconnected in list
     // order, the second one's channels stopped just before its disconnect;
