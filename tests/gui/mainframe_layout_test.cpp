@@ -319,6 +319,16 @@ TEST_F(MainframeLayoutTest, PreviewSlotsBeforeAnyBoard)
         EXPECT_EQ(slot.channelLabel->GetParent(),
                   large ? static_cast<wxWindow*>(Access::m_mainPanel(f)) : slot.drawingPanel);
         EXPECT_EQ(slot.drawingPanel->IsShown(), large);
+        if (large) {
+            // Slot 0's header reaches its left edge and its label has a
+            // border of 1; the other labels have none.
+            wxSizer* header = slot.channelLabel->GetContainingSizer();
+            ASSERT_NE(header, nullptr);
+            EXPECT_EQ(header->GetItem(slot.channelLabel)->GetBorder(), s == 0 ? 1 : 0);
+        } else {
+            EXPECT_EQ(slot.channelLabel->GetContainingSizer(), nullptr);
+            EXPECT_EQ(slot.channelLabel->GetPosition(), wxPoint(0, 0));
+        }
     }
     EXPECT_FALSE(Access::m_smallRowLine(f)->IsShown());
     // Four slots and three lines in a large row, eight and seven in a small.
