@@ -32,8 +32,10 @@ void WriteFile(const fs::path& path, const std::string& text)
     std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
 }
 
+} // namespace
+
 // The library opens the journal at its first call, so the folder and the
-// environment are set before any test runs.
+// environment are set before the first discovery.
 const fs::path& RunFolder()
 {
     static const fs::path folder = [] {
@@ -51,6 +53,8 @@ const fs::path& RunFolder()
     }();
     return folder;
 }
+
+namespace {
 
 std::vector<std::string> Lines(const std::string& text)
 {
@@ -80,7 +84,7 @@ std::string ScenarioBoard(const std::string& attributes, const std::string& chil
     return board + ">" + children + "</Board>";
 }
 
-void BoardWindowTest::SetUp()
+void PrepareSimulatedMachine(const std::string& boards)
 {
     const fs::path windows = RunFolder() / "windows";
     for (const auto& entry : fs::directory_iterator(fs::path(TVLO_RESOURCES_DIR) / "firmware"))
@@ -90,6 +94,12 @@ void BoardWindowTest::SetUp()
     for (size_t at; (at = config.find("@FIRMWARE_DIR@")) != std::string::npos;)
         config.replace(at, 14, windows.string());
     WriteFile(windows / "talvero.conf", config);
+    WriteFile(RunFolder() / "scenario.xml", "<Scenario>" + boards + "</Scenario>");
+    setenv("TVLO_SIM_SCENARIO", (RunFolder() / "scenario.xml").c_str(), 1);
+}
+
+void BoardWindowTest::SetUp()
+{
     gui_test::ClearMessageBoxes();
 }
 
@@ -104,8 +114,7 @@ void BoardWindowTest::TearDown()
 
 Mainframe& BoardWindowTest::Discover(const std::string& boards)
 {
-    WriteFile(RunFolder() / "scenario.xml", "<Scenario>" + boards + "</Scenario>");
-    setenv("TVLO_SIM_SCENARIO", (RunFolder() / "scenario.xml").c_str(), 1);
+    PrepareSimulatedMachine(boards);
     m_frame = Access::CreateWithDiscovery();
     return *m_frame;
 }

@@ -3,6 +3,7 @@
 #ifndef TVLO_TESTS_BOARD_WINDOW_FIXTURE_H
 #define TVLO_TESTS_BOARD_WINDOW_FIXTURE_H
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,14 @@
 // A <Board> element: a configured 16-input board (device 0x0202, which
 // talvero.conf lists) with the given attributes (name="value" ...) over its own.
 std::string ScenarioBoard(const std::string& attributes, const std::string& children = "");
+
+// Folder of this run: HOME (the Documents folder), the Windows directory,
+// the scenario and the library's call journal (TVLO_SIM_JOURNAL).
+const std::filesystem::path& RunFolder();
+
+// Writes talvero.conf and the firmware files into the Windows directory and
+// makes these <Board> elements the machine of the next tvlo_sdk_init.
+void PrepareSimulatedMachine(const std::string& boards);
 
 class BoardWindowTest : public testing::Test {
 protected:
