@@ -3,6 +3,7 @@
 #include "mainframe.h"
 
 #include <wx/combobox.h>
+#include <wx/panel.h>
 #include <wx/radiobox.h>
 #include <wx/sizer.h>
 #include <wx/statline.h>
@@ -70,6 +71,10 @@ void Mainframe::ShowBoardInfo()
         SetPanelChannel(slot, -2);
     AssignChannels();
     RefreshBoardSections();
+    // The sizers above are laid out within their old space; the panel gives
+    // the left column the height of the new board's rows (a board with fewer
+    // triggers and relays than the one before would leave a gap).
+    m_mainPanel->Layout();
 }
 
 void Mainframe::ShowBoardValues(const TalveroBoard& board)
