@@ -1,10 +1,10 @@
 #include "board_fixture.h"
 
+#include <cctype>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <regex>
 #include <sstream>
 
 #include <wx/app.h>
@@ -148,10 +148,30 @@ void BoardTest::StartOneBoard(const std::map<std::string, std::string>& attribut
     StartSdk();
 }
 
+std::string MaskTimestamps(const std::string& log)
+{
+    // "[12/13/26 15:07:09]:" -> "[TS]:"; anything else stays as it is.
+    const std::string shape = "[dd/dd/dd dd:dd:dd]:";
+    std::string masked;
+    size_t i = 0;
+    while (i < log.size()) {
+        bool match = i + shape.size() <= log.size();
+        for (size_t k = 0; match && k < shape.size(); ++k)
+            match = shape[k] == 'd' ? std::isdigit(static_cast<unsigned char>(log[i + k])) != 0
+                                    : log[i + k] == shape[k];
+        if (match) {
+            masked += "[TS]:";
+            i += shape.size();
+        } else {
+            masked += log[i++];
+        }
+    }
+    return masked;
+}
+
 std::string BoardTest::DebugLog() const
 {
-    static const std::regex timestamp(R"(\[\d\d/\d\d/\d\d \d\d:\d\d:\d\d\]:)");
-    return std::regex_replace(ReadFile(DebugLogPath()), timestamp, "[TS]:");
+    return MaskTimestamps(ReadFile(DebugLogPath()));
 }
 
 std::vector<std::string> BoardTest::JournalCalls() const
@@ -198,7 +218,7 @@ void BusRecorder::SubscribeTo(int topic)
 
 const std::vector<BusRecorder::Message>& BusRecorder::Collect()
 {
-    wxTheApp->ProcessPendingEvents();
+    wxAppConsole::GetInstance()->ProcessPendingEvents();
     return messages;
 }
 

@@ -94,6 +94,8 @@ std::string BoardAttributes(const std::map<std::string, std::string>& overrides)
 std::string ErrorText(tvlo_err_t code);
 
 std::string ReadFile(const std::string& path);
+// A log with every entry's timestamp replaced by "TS".
+std::string MaskTimestamps(const std::string& log);
 void WriteFile(const std::string& path, const std::string& content);
 // A well-formed configuration with one entry under one group.
 std::string ConfigWithEntry(const std::string& entryAttributes,

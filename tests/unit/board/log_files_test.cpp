@@ -3,7 +3,6 @@
 #include <cstring>
 #include <ctime>
 #include <filesystem>
-#include <regex>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -43,9 +42,6 @@ TEST_F(LogFilesTest, EntriesAndContinuationsHaveTheirExactBytes)
     WriteLog("line\nwith a bare line feed\n", false, DEBUG_LOG_FILE_NAME);
     WriteLog("", false, DEBUG_LOG_FILE_NAME);
 
-    const std::string raw = ReadFile(DebugLogPath());
-    const std::regex stamp(R"(\[\d\d/\d\d/\d\d \d\d:\d\d:\d\d\]:)");
-    EXPECT_EQ(std::distance(std::sregex_iterator(raw.begin(), raw.end(), stamp), std::sregex_iterator()), 3);
     EXPECT_EQ(DebugLog(), "\r\n[TS]: Board 0: Getting PCI attributes... Success"
                           "\r\n[TS]: line\nwith a bare line feed\n"
                           "\r\n[TS]: ");
@@ -66,6 +62,8 @@ TEST_F(LogFilesTest, ContinuationBeforeAnyEntryStartsTheFileWithABlank)
 {
     WriteLog("orphan", true, SIGNALS_LOG_FILE_NAME);
     EXPECT_EQ(ReadFile(DocumentsDir() + "/tvloCC_signals.log"), " orphan");
+    WriteLog("next", false, SIGNALS_LOG_FILE_NAME);
+    EXPECT_EQ(MaskTimestamps(ReadFile(DocumentsDir() + "/tvloCC_signals.log")), " orphan\r\n[TS]: next");
 }
 
 TEST_F(LogFilesTest, SdkErrorIsCallNameColonAndTheLibraryText)

@@ -103,7 +103,7 @@ TEST(MessageBus, MessagesFromManyThreadsArriveWholeAndInPostingOrder)
     // The GUI thread keeps posting and delivering meanwhile.
     for (int i = 0; i < perThread; ++i) {
         MessageBus::Get().Post(TOPIC_SENSORS, threads, i);
-        wxTheApp->ProcessPendingEvents();
+        wxAppConsole::GetInstance()->ProcessPendingEvents();
     }
     for (std::thread& poster : posters)
         poster.join();
@@ -143,5 +143,5 @@ TEST(MessageBus, WindowsComingAndGoingWhileThreadsPost)
         window.SubscribeTo(TOPIC_VIDEO_LOST);
     }
     poster.join();
-    wxTheApp->ProcessPendingEvents();
+    wxAppConsole::GetInstance()->ProcessPendingEvents();
 }
