@@ -2,7 +2,6 @@
 // the board shown, the window's arrangement for it, temperatures and fans.
 #include "mainframe.h"
 
-#include <wx/combobox.h>
 #include <wx/panel.h>
 #include <wx/radiobox.h>
 #include <wx/sizer.h>

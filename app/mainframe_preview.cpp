@@ -69,7 +69,7 @@ wxImage ScaleFrame(uint8_t* const planes[3], int width, int height, const wxSize
     int scratchBytes = 0;
     if (imgkit_resize_buffer_size(width, height, target.x, target.y, &scratchBytes) != IMGKIT_OK)
         return wxImage();
-    KitBuffer scratch = KitAlloc(size_t(std::max(scratchBytes, 1)));
+    KitBuffer scratch = KitAlloc(size_t(std::max(scratchBytes, 0)));
     wxImage picture(target, false);
     if (!scratch || !picture.IsOk())
         return wxImage();
