@@ -360,3 +360,30 @@ TEST_F(BringUpTest, EveryBoardHandsTheLibraryItsSettingsAgain)
             << line;
     }
 }
+
+TEST_F(BringUpTest, OutsideTextsAreWrittenAsTheyAre)
+{
+    // Percent signs in a path, a serial number and a name are text, not
+    // formats; a serial number that is not UTF-8 keeps its bytes; a path
+    // longer than 259 characters is handed over whole.
+    const std::string deep = std::string(150, 'x') + "/" + std::string(150, 'y');
+    const std::string folder = m_root + "/fw %s%n%d/" + deep;
+    std::filesystem::create_directories(folder);
+    const std::string firmware = folder + "/kva150.bin";
+    WriteFile(firmware, "image");
+    WriteConfig(ConfigWithEntry("Value=\"514\" D1=\"1\" File=\"" + firmware + "\" Name=\"Cam %s%n\""));
+    WriteScenario("<Board" + BoardAttributes({{"serial", "SN%s\xFF%n"}}) + "/>");
+    StartSdk();
+
+    TalveroBoard board;
+    ASSERT_EQ(board.Open(0).stage, OPEN_STAGE_OK);
+    EXPECT_EQ(board.GetBoardName(), "Cam %s%n");
+    EXPECT_EQ(board.GetFirmwarePath().utf8_string(), firmware);
+    const std::string log = DebugLog();
+    EXPECT_NE(log.find("serial_num=SN%s\xFF%n, vendor_id"), std::string::npos);
+    EXPECT_NE(log.find("\r\n[TS]: " + firmware + "\r\n[TS]: Board 0: Loading Firmware... Success"),
+              std::string::npos);
+    const std::vector<std::string> loads = JournalLines("tvlo_upgrade_firmware");
+    ASSERT_EQ(loads.size(), 1u);
+    EXPECT_NE(loads[0].find(deep + "/kva150.bin\""), std::string::npos);
+}
