@@ -176,8 +176,8 @@ private:
     void ReadSensors();
     void ConfigureSensors();
 
-    // Members in the order of the board's description; the channel array is
-    // a vector, released by Disconnect or with the board.
+    // The channel array is released by Disconnect, or with the board when a
+    // failed bring-up left one behind.
     std::vector<BoardChannel> m_channels;
     int32_t m_boardIndex = -1;
     bool m_opened = false;
