@@ -120,6 +120,7 @@ private:
         uint64_t lastFrame = 0;  // number of the last frame obtained
         int outstanding = 0;
         ChannelPictures pictures;
+        bool detectionReported = false;  // the lively machine's first report
     };
 
     // What the event thread hands to a callback once the lock is released.
@@ -145,6 +146,7 @@ private:
     void TemperatureStep(uint32_t board, uint64_t tick, Notifications& out);
     void SensorStep(uint32_t board, uint64_t tick, Notifications& out);
     void VideoToggleStep(uint32_t board, uint64_t tick, Notifications& out);
+    void DetectionReportStep(uint32_t board, uint64_t tick, Notifications& out);
     void SetVideo(uint32_t board, uint32_t input, bool present, Notifications& out);
     static void Deliver(const Notifications& notifications);
 

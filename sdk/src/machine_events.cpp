@@ -29,6 +29,7 @@ std::vector<EventThread::Timer> Machine::BuildTimers() {
         if (m_lively) {
             every(5.0 + offset, 5.0, &Machine::SensorStep, board);
             every(7.0 + offset, 7.0, &Machine::VideoToggleStep, board);
+            every(0.5 + offset, 0.5, &Machine::DetectionReportStep, board);
         }
         for (const ScenarioEvent& event : m_boards[board].setup.events)
             timers.push_back({After(event.at), After(event.every),
@@ -94,6 +95,22 @@ void Machine::VideoToggleStep(uint32_t board, uint64_t, Notifications& out) {
         return entry.second.board == board && entry.second.input == input;
     });
     if (hasChannel) SetVideo(board, input, !((b.videoPresent >> input) & 1), out);
+}
+
+// A new channel on an input with video reports that video once, as a board
+// does when its decoder first locks on to the signal.
+void Machine::DetectionReportStep(uint32_t board, uint64_t, Notifications& out) {
+    const BoardState& b = m_boards[board];
+    for (auto& [handle, channel] : m_channels) {
+        if (channel.board != board || channel.detectionReported) continue;
+        channel.detectionReported = true;
+        if (channel.input >= 64 || !((b.videoPresent >> channel.input) & 1)) continue;
+        Notification n{Notification::VideoAlarm};
+        n.handle = handle;
+        n.alarmKind = TVLO_VALARM_VIDEO_DETECTED;
+        n.value = channel.input;
+        out.push_back(n);
+    }
 }
 
 // Every channel on the input hears of the change.
