@@ -1,6 +1,9 @@
 # tvlo_add_gtest(NAME target SOURCES ... [LIBS ...] [LABELS ...] [ENV ...])
 # One CTest test per gtest executable. Labels: unit, gui, e2e, threads
-# (threads: also run under ThreadSanitizer).
+# (threads: also run under ThreadSanitizer; the target threads_tests builds
+# just those).
+add_custom_target(threads_tests)
+
 function(tvlo_add_gtest)
   cmake_parse_arguments(T "" "NAME" "SOURCES;LIBS;LABELS;ENV" ${ARGN})
   add_executable(${T_NAME} ${T_SOURCES})
@@ -8,6 +11,9 @@ function(tvlo_add_gtest)
   target_compile_options(${T_NAME} PRIVATE ${TVLO_WARNINGS})
   add_test(NAME ${T_NAME} COMMAND ${T_NAME})
   set_tests_properties(${T_NAME} PROPERTIES LABELS "${T_LABELS}" TIMEOUT 600)
+  if("threads" IN_LIST T_LABELS)
+    add_dependencies(threads_tests ${T_NAME})
+  endif()
   if(T_ENV)
     set_tests_properties(${T_NAME} PROPERTIES ENVIRONMENT "${T_ENV}")
   endif()
