@@ -1,5 +1,6 @@
 # tvlo_add_gtest(NAME target SOURCES ... [LIBS ...] [LABELS ...] [ENV ...])
-# One CTest test per gtest executable. Labels: unit, gui, e2e, threads
+# One CTest test per gtest executable, linked with the shared test helpers
+# (tests/support). Labels: unit, gui, e2e, threads
 # (threads: also run under ThreadSanitizer; the target threads_tests builds
 # just those).
 add_custom_target(threads_tests)
@@ -7,7 +8,7 @@ add_custom_target(threads_tests)
 function(tvlo_add_gtest)
   cmake_parse_arguments(T "" "NAME" "SOURCES;LIBS;LABELS;ENV" ${ARGN})
   add_executable(${T_NAME} ${T_SOURCES})
-  target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main Threads::Threads)
+  target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} tvlo_test_support GTest::gtest GTest::gtest_main Threads::Threads)
   target_compile_options(${T_NAME} PRIVATE ${TVLO_WARNINGS})
   add_test(NAME ${T_NAME} COMMAND ${T_NAME})
   set_tests_properties(${T_NAME} PROPERTIES LABELS "${T_LABELS}" TIMEOUT 600)

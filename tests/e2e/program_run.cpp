@@ -9,41 +9,19 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <map>
-#include <regex>
 #include <sstream>
 #include <stdexcept>
 #include <thread>
+
+#include "journal_lines.h"
+#include "log_text.h"
 
 extern char** environ;
 
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string ReadFile(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-void WriteFile(const fs::path& path, const std::string& text)
-{
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out << text;
-    if (!out)
-        throw std::runtime_error("cannot write " + path.string());
-}
-
-std::string ReplaceAll(std::string text, const std::string& from, const std::string& to)
-{
-    for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
-        text.replace(at, from.size(), to);
-    return text;
-}
 
 // Runs a shell command and returns what it printed, without the last line end.
 std::string Shell(const std::string& command)
@@ -81,19 +59,7 @@ void Pause(int milliseconds)
 
 ProgramRun::ProgramRun()
 {
-    std::string pattern = (fs::temp_directory_path() / "tvlo-e2e-XXXXXX").string();
-    if (mkdtemp(pattern.data()) == nullptr)
-        throw std::runtime_error("cannot create a temporary folder");
-    m_folder = pattern;
-    m_home = m_folder / "home";
-    m_windows = m_folder / "windows";
-    m_scenario = m_folder / "scenario.xml";
-    m_journal = m_folder / "journal.txt";
-    fs::create_directories(m_home / ".config");
-    fs::create_directories(m_windows);
-    for (const auto& entry : fs::directory_iterator(fs::path(TVLO_RESOURCES_DIR) / "firmware"))
-        fs::copy_file(entry.path(), m_windows / entry.path().filename());
-    SetConfig(ReadFile(fs::path(TVLO_RESOURCES_DIR) / "talvero.conf"));
+    m_folder.InstallSampleConfiguration();
 }
 
 ProgramRun::~ProgramRun()
@@ -102,18 +68,16 @@ ProgramRun::~ProgramRun()
         kill(m_pid, SIGKILL);
         waitpid(m_pid, nullptr, 0);
     }
-    std::error_code ignored;
-    fs::remove_all(m_folder, ignored);
 }
 
 void ProgramRun::SetScenario(const std::string& xml)
 {
-    WriteFile(m_scenario, xml);
+    WriteFile(m_folder.Scenario(), xml);
 }
 
 void ProgramRun::SetConfig(const std::string& xml)
 {
-    WriteFile(m_windows / "talvero.conf", ReplaceAll(xml, "@FIRMWARE_DIR@", m_windows.string()));
+    m_folder.WriteConfiguration(xml);
 }
 
 void ProgramRun::Start(const std::vector<std::string>& arguments)
@@ -127,14 +91,12 @@ void ProgramRun::Start(const std::vector<std::string>& arguments)
         if (equals != std::string::npos)
             variables[text.substr(0, equals)] = text.substr(equals + 1);
     }
-    variables["HOME"] = m_home.string();
-    variables["XDG_CONFIG_HOME"] = (m_home / ".config").string();
-    variables["WINDIR"] = m_windows.string();
-    variables["TVLO_SIM_JOURNAL"] = m_journal.string();
-    variables["NO_AT_BRIDGE"] = "1";
     variables.erase("TVLO_SIM_SCENARIO");
-    if (fs::exists(m_scenario))
-        variables["TVLO_SIM_SCENARIO"] = m_scenario.string();
+    const ScenarioVariable scenario =
+        fs::exists(m_folder.Scenario()) ? ScenarioVariable::Named : ScenarioVariable::Unset;
+    for (const auto& [name, value] : m_folder.Variables(scenario))
+        variables[name] = value;
+    variables["NO_AT_BRIDGE"] = "1";
 
     std::vector<std::string> environment;
     for (const auto& [name, value] : variables)
@@ -151,7 +113,7 @@ void ProgramRun::Start(const std::vector<std::string>& arguments)
         argv.push_back(text.data());
     argv.push_back(nullptr);
 
-    const std::string output = (m_folder / "program.out").string();
+    const std::string output = (m_folder.Root() / "program.out").string();
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, output.c_str(),
@@ -267,33 +229,23 @@ int ProgramRun::WaitForExit(int timeoutSeconds)
 
 std::string ProgramRun::Log(const std::string& name) const
 {
-    return MaskTimestamps(ReadFile(m_home / name));
+    return MaskTimestamps(ReadFile(m_folder.Home() / name));
 }
 
 bool ProgramRun::LogExists(const std::string& name) const
 {
-    return fs::is_regular_file(m_home / name);
+    return fs::is_regular_file(m_folder.Home() / name);
 }
 
 std::vector<std::string> ProgramRun::JournalLines() const
 {
-    std::vector<std::string> lines;
-    std::istringstream text(ReadFile(m_journal));
-    for (std::string line; std::getline(text, line);)
-        lines.push_back(line);
-    return lines;
-}
-
-std::string MaskTimestamps(const std::string& log)
-{
-    static const std::regex timestamp(R"(\[\d\d/\d\d/\d\d \d\d:\d\d:\d\d\]:)");
-    return std::regex_replace(log, timestamp, "[TS]:");
+    return ReadLines(m_folder.Journal());
 }
 
 std::vector<std::string> JournalCalls(const std::vector<std::string>& lines)
 {
     std::vector<std::string> calls;
     for (const std::string& line : lines)
-        calls.push_back(line.substr(0, line.find(' ')));
+        calls.push_back(FunctionOf(line));
     return calls;
 }

@@ -8,9 +8,10 @@
 
 #include <sys/types.h>
 
-#include <filesystem>
 #include <string>
 #include <vector>
+
+#include "sim_folder.h"
 
 class ProgramRun
 {
@@ -49,7 +50,6 @@ public:
     // limit (it is then killed).
     int WaitForExit(int timeoutSeconds = 30);
 
-    std::filesystem::path Folder() const { return m_folder; }
     // A log from the Documents folder, every "[12/13/26 15:07:09]:" made "[TS]:".
     std::string Log(const std::string& name) const;
     bool LogExists(const std::string& name) const;
@@ -57,17 +57,10 @@ public:
     std::vector<std::string> JournalLines() const;
 
 private:
-    std::filesystem::path m_folder;
-    std::filesystem::path m_home;
-    std::filesystem::path m_windows;
-    std::filesystem::path m_scenario;
-    std::filesystem::path m_journal;
+    SimFolder m_folder{"tvlo-e2e-"};
     pid_t m_pid = -1;
     int m_exitStatus = -1;
 };
-
-// Every "[" date time "]:" of a log made "[TS]:".
-std::string MaskTimestamps(const std::string& log);
 
 // The function name of each journal line, in order.
 std::vector<std::string> JournalCalls(const std::vector<std::string>& lines);

@@ -10,17 +10,12 @@
 #include <vector>
 
 #include "program_run.h"
+#include "sdk_error_text.h"
 #include "tvlo_sdk.h"
 
 namespace {
 
 constexpr int STARTUP_FAILURE_STATUS = 5101 % 256;
-
-std::string ErrorText(tvlo_err_t code)
-{
-    const char* text = tvlo_get_error_text(code);
-    return text != nullptr ? text : "";
-}
 
 // What the exit sequence appends for tvlo_sdk_close, from the journal's
 // record of the call.

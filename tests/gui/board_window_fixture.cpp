@@ -1,68 +1,31 @@
-// board_window_fixture.cpp - one folder per run for HOME, the Windows
-// directory, the scenario and the journal; discovery and preview passes.
+// board_window_fixture.cpp - one simulated machine's folder per run;
+// discovery and preview passes.
 #include "board_window_fixture.h"
 
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <map>
 #include <regex>
-#include <sstream>
 
 #include <wx/utils.h>
 
 #include "gui_test.h"
+#include "journal_lines.h"
+#include "sim_folder.h"
 #include "talvero_board.h"
 
-namespace fs = std::filesystem;
 using Access = MainframeTestAccess;
 
 namespace {
 
-std::string ReadFile(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-void WriteFile(const fs::path& path, const std::string& text)
-{
-    std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
-}
-
-} // namespace
-
 // The library opens the journal at its first call, so the folder and the
 // environment are set before the first discovery.
-const fs::path& RunFolder()
+const SimFolder& RunFolder()
 {
-    static const fs::path folder = [] {
-        std::string pattern = (fs::temp_directory_path() / "tvlo-gui-preview-XXXXXX").string();
-        if (mkdtemp(pattern.data()) == nullptr)
-            std::abort();
-        const fs::path path = pattern;
-        fs::create_directories(path / ".config");
-        fs::create_directories(path / "windows");
-        setenv("HOME", path.c_str(), 1);
-        setenv("XDG_CONFIG_HOME", (path / ".config").c_str(), 1);
-        setenv("WINDIR", (path / "windows").c_str(), 1);
-        setenv("TVLO_SIM_JOURNAL", (path / "journal.txt").c_str(), 1);
-        return path;
+    static const SimFolder folder = [] {
+        SimFolder made("tvlo-gui-preview-");
+        made.PointEnvironmentHere(ScenarioVariable::Unset);
+        return made;
     }();
     return folder;
-}
-
-namespace {
-
-std::vector<std::string> Lines(const std::string& text)
-{
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);)
-        lines.push_back(line);
-    return lines;
 }
 
 } // namespace
@@ -86,16 +49,9 @@ std::string ScenarioBoard(const std::string& attributes, const std::string& chil
 
 void PrepareSimulatedMachine(const std::string& boards)
 {
-    const fs::path windows = RunFolder() / "windows";
-    for (const auto& entry : fs::directory_iterator(fs::path(TVLO_RESOURCES_DIR) / "firmware"))
-        fs::copy_file(entry.path(), windows / entry.path().filename(),
-                      fs::copy_options::overwrite_existing);
-    std::string config = ReadFile(fs::path(TVLO_RESOURCES_DIR) / "talvero.conf");
-    for (size_t at; (at = config.find("@FIRMWARE_DIR@")) != std::string::npos;)
-        config.replace(at, 14, windows.string());
-    WriteFile(windows / "talvero.conf", config);
-    WriteFile(RunFolder() / "scenario.xml", "<Scenario>" + boards + "</Scenario>");
-    setenv("TVLO_SIM_SCENARIO", (RunFolder() / "scenario.xml").c_str(), 1);
+    RunFolder().InstallSampleConfiguration();
+    WriteFile(RunFolder().Scenario(), "<Scenario>" + boards + "</Scenario>");
+    RunFolder().SetScenarioVariable(ScenarioVariable::Named);
 }
 
 void BoardWindowTest::SetUp()
@@ -109,7 +65,7 @@ void BoardWindowTest::TearDown()
         m_frame->ExitSequence();
         Access::Destroy(m_frame);
     }
-    unsetenv("TVLO_SIM_SCENARIO");
+    RunFolder().SetScenarioVariable(ScenarioVariable::Unset);
 }
 
 Mainframe& BoardWindowTest::Discover(const std::string& boards)
@@ -136,12 +92,12 @@ void BoardWindowTest::RunPass()
 
 void BoardWindowTest::MarkJournal()
 {
-    m_journalMark = Lines(ReadFile(RunFolder() / "journal.txt")).size();
+    m_journalMark = ReadLines(RunFolder().Journal()).size();
 }
 
 std::vector<std::string> BoardWindowTest::JournalSinceMark() const
 {
-    const std::vector<std::string> lines = Lines(ReadFile(RunFolder() / "journal.txt"));
+    const std::vector<std::string> lines = ReadLines(RunFolder().Journal());
     return std::vector<std::string>(lines.begin() + std::min(m_journalMark, lines.size()),
                                     lines.end());
 }
@@ -150,31 +106,12 @@ std::vector<std::string> BoardWindowTest::CallsSinceMark(const std::string& func
 {
     std::vector<std::string> calls;
     for (const std::string& line : JournalSinceMark())
-        if (line.rfind(function + " ", 0) == 0)
+        if (IsCallOf(line, function))
             calls.push_back(line);
     return calls;
 }
 
 std::string BoardWindowTest::DebugLog() const
 {
-    return ReadFile(RunFolder() / "tvloCC_debug.log");
-}
-
-std::string JournalValue(const std::string& line, const std::string& name)
-{
-    const std::string key = " " + name + "=";
-    const size_t at = line.rfind(key);
-    if (at == std::string::npos)
-        return "";
-    const size_t start = at + key.size();
-    return line.substr(start, line.find(' ', start) - start);
-}
-
-std::string JournalResult(const std::string& line)
-{
-    const size_t at = line.find(" -> ");
-    if (at == std::string::npos)
-        return "";
-    const size_t start = at + 4;
-    return line.substr(start, line.find(' ', start) - start);
+    return ReadFile(RunFolder().Home() / "tvloCC_debug.log");
 }

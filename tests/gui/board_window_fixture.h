@@ -3,24 +3,21 @@
 #ifndef TVLO_TESTS_BOARD_WINDOW_FIXTURE_H
 #define TVLO_TESTS_BOARD_WINDOW_FIXTURE_H
 
-#include <filesystem>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "journal_lines.h"
 #include "mainframe_test_access.h"
 
 // A <Board> element: a configured 16-input board (device 0x0202, which
 // talvero.conf lists) with the given attributes (name="value" ...) over its own.
 std::string ScenarioBoard(const std::string& attributes, const std::string& children = "");
 
-// Folder of this run: HOME (the Documents folder), the Windows directory,
-// the scenario and the library's call journal (TVLO_SIM_JOURNAL).
-const std::filesystem::path& RunFolder();
-
-// Writes talvero.conf and the firmware files into the Windows directory and
-// makes these <Board> elements the machine of the next tvlo_sdk_init.
+// Writes talvero.conf and the firmware files into the Windows directory of
+// this run's folder and makes these <Board> elements the machine of the next
+// tvlo_sdk_init.
 void PrepareSimulatedMachine(const std::string& boards);
 
 class BoardWindowTest : public testing::Test {
@@ -50,10 +47,5 @@ protected:
 private:
     size_t m_journalMark = 0;
 };
-
-// The value of "name=" in a journal line; empty when absent.
-std::string JournalValue(const std::string& line, const std::string& name);
-// The result of a journal line, the number after "-> ".
-std::string JournalResult(const std::string& line);
 
 #endif // TVLO_TESTS_BOARD_WINDOW_FIXTURE_H

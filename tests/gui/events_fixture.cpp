@@ -1,60 +1,32 @@
 #include "events_fixture.h"
 
 #include <algorithm>
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <regex>
-#include <sstream>
 
 #include <wx/combobox.h>
 #include <wx/radiobox.h>
 #include <wx/stattext.h>
 
 #include "gui_test.h"
+#include "journal_lines.h"
 #include "log_files.h"
-
-namespace fs = std::filesystem;
+#include "log_text.h"
+#include "sim_folder.h"
 
 namespace {
 
-// One folder for the whole run: HOME (the Documents folder, where the logs
-// go), the Windows directory with the configuration and a firmware file, the
-// scenario and the journal. The library opens the journal at each start, in
-// append mode, so emptying it between tests is enough.
-const fs::path& RunFolder()
+// One folder for the whole run. The library opens the journal at each start,
+// in append mode, so emptying it between tests is enough.
+const SimFolder& RunFolder()
 {
-    static const fs::path folder = [] {
-        std::string pattern = (fs::temp_directory_path() / "tvlo-gui-events-XXXXXX").string();
-        if (mkdtemp(pattern.data()) == nullptr)
-            std::abort();
-        const fs::path path = pattern;
-        fs::create_directories(path / ".config");
-        fs::create_directories(path / "windows");
-        setenv("HOME", path.c_str(), 1);
-        setenv("XDG_CONFIG_HOME", (path / ".config").c_str(), 1);
-        setenv("WINDIR", (path / "windows").c_str(), 1);
-        setenv("TVLO_SIM_JOURNAL", (path / "journal.txt").c_str(), 1);
-        setenv("TVLO_SIM_SCENARIO", (path / "scenario.xml").c_str(), 1);
-        return path;
+    static const SimFolder folder = [] {
+        SimFolder made("tvlo-gui-events-");
+        made.PointEnvironmentHere(ScenarioVariable::Named);
+        return made;
     }();
     return folder;
 }
 
-std::string ReadFile(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-void WriteFile(const fs::path& path, const std::string& text)
-{
-    std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
-}
-
-std::string Configuration(const fs::path& firmware)
+std::string Configuration(const std::filesystem::path& firmware)
 {
     std::string boards;
     for (int deviceId : {0x0201, 0x0202, 0x0203, 0x0204}) {
@@ -65,24 +37,9 @@ std::string Configuration(const fs::path& firmware)
            "  <Boards>\n" + boards + "  </Boards>\n</TalveroConfig>\n";
 }
 
-std::vector<std::string> LogEntries(const wxString& name)
+std::vector<std::string> LogEntriesOf(const wxString& name)
 {
-    static const std::regex stamp(R"(\[\d\d/\d\d/\d\d \d\d:\d\d:\d\d\]: )");
-    const std::string text = ReadFile(RunFolder() / name.utf8_string());
-    std::vector<std::string> entries;
-    size_t at = 0;
-    while ((at = text.find("\r\n", at)) != std::string::npos) {
-        const size_t start = at + 2;
-        at = text.find("\r\n", start);
-        const std::string entry = text.substr(start, at == std::string::npos ? at : at - start);
-        std::smatch found;
-        if (!std::regex_search(entry, found, stamp, std::regex_constants::match_continuous)) {
-            ADD_FAILURE() << "log entry without a timestamp: " << entry;
-            continue;
-        }
-        entries.push_back(found.suffix());
-    }
-    return entries;
+    return LogEntries(ReadFile(RunFolder().Home() / name.utf8_string()));
 }
 
 } // namespace
@@ -94,10 +51,10 @@ std::string SimBoard(const std::string& attributes, const std::string& children)
 
 void EventsTest::SetUp()
 {
-    const fs::path firmware = RunFolder() / "windows" / "board.rom";
+    const std::filesystem::path firmware = RunFolder().Windows() / "board.rom";
     WriteFile(firmware, "firmware");
-    WriteFile(RunFolder() / "windows" / "talvero.conf", Configuration(firmware));
-    WriteFile(RunFolder() / "journal.txt", "");
+    RunFolder().WriteConfiguration(Configuration(firmware));
+    WriteFile(RunFolder().Journal(), "");
     gui_test::ClearMessageBoxes();
 }
 
@@ -113,7 +70,7 @@ void EventsTest::TearDown()
 
 void EventsTest::UseScenario(const std::string& boards)
 {
-    WriteFile(RunFolder() / "scenario.xml", "<Scenario>\n" + boards + "</Scenario>\n");
+    WriteFile(RunFolder().Scenario(), "<Scenario>\n" + boards + "</Scenario>\n");
 }
 
 Mainframe& EventsTest::Discover()
@@ -178,23 +135,20 @@ bool EventsTest::OverlayShown(int slot)
 
 std::vector<std::string> EventsTest::SignalsLog()
 {
-    return LogEntries(SIGNALS_LOG_FILE_NAME);
+    return LogEntriesOf(SIGNALS_LOG_FILE_NAME);
 }
 
 std::vector<std::string> EventsTest::DebugLog()
 {
-    return LogEntries(DEBUG_LOG_FILE_NAME);
+    return LogEntriesOf(DEBUG_LOG_FILE_NAME);
 }
 
 std::vector<std::string> EventsTest::JournalCalls(size_t from)
 {
+    const std::vector<std::string> lines = ReadLines(RunFolder().Journal());
     std::vector<std::string> calls;
-    std::istringstream text(ReadFile(RunFolder() / "journal.txt"));
-    size_t index = 0;
-    for (std::string line; std::getline(text, line); ++index) {
-        if (index >= from)
-            calls.push_back(line.substr(0, line.find(" ->")));
-    }
+    for (size_t index = from; index < lines.size(); ++index)
+        calls.push_back(CallOf(lines[index]));
     return calls;
 }
 

@@ -4,10 +4,6 @@
 // hands back to the library, in which order, and only once.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -18,64 +14,33 @@
 #include <wx/tooltip.h>
 
 #include "gui_test.h"
+#include "journal_lines.h"
 #include "mainframe_test_access.h"
 #include "message_bus.h"
 #include "progress_dlg.h"
+#include "sdk_error_text.h"
+#include "sim_folder.h"
 #include "talvero_board.h"
 
-namespace fs = std::filesystem;
 using Access = MainframeTestAccess;
 
 namespace {
 
-// One folder for the whole run: HOME (the Documents folder, where the logs
-// go), the Windows directory with the configuration and firmware files, the
-// scenario and the library's call journal. The library opens the journal at
-// its first call, so the first test's set-up names it.
-const fs::path& RunFolder()
+// One folder for the whole run. The library opens the journal at its first
+// call, so the first test's set-up names it; each test names its scenario.
+const SimFolder& RunFolder()
 {
-    static const fs::path folder = [] {
-        std::string pattern = (fs::temp_directory_path() / "tvlo-gui-startup-XXXXXX").string();
-        if (mkdtemp(pattern.data()) == nullptr)
-            std::abort();
-        const fs::path path = pattern;
-        fs::create_directories(path / ".config");
-        fs::create_directories(path / "windows");
-        setenv("HOME", path.c_str(), 1);
-        setenv("XDG_CONFIG_HOME", (path / ".config").c_str(), 1);
-        setenv("WINDIR", (path / "windows").c_str(), 1);
-        setenv("TVLO_SIM_JOURNAL", (path / "journal.txt").c_str(), 1);
-        return path;
+    static const SimFolder folder = [] {
+        SimFolder made("tvlo-gui-startup-");
+        made.PointEnvironmentHere(ScenarioVariable::Unset);
+        return made;
     }();
     return folder;
 }
 
-std::string ReadFile(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-void WriteFile(const fs::path& path, const std::string& text)
-{
-    std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
-}
-
 std::vector<std::string> JournalLines()
 {
-    std::vector<std::string> lines;
-    std::istringstream text(ReadFile(RunFolder() / "journal.txt"));
-    for (std::string line; std::getline(text, line);)
-        lines.push_back(line);
-    return lines;
-}
-
-// A journal line without its result: "tvlo_board_disconnect board=1".
-std::string CallOf(const std::string& line)
-{
-    return line.substr(0, line.find(" ->"));
+    return ReadLines(RunFolder().Journal());
 }
 
 std::vector<std::string> CallsSince(size_t firstLine)
@@ -85,11 +50,6 @@ std::vector<std::string> CallsSince(size_t firstLine)
     for (size_t i = firstLine; i < lines.size(); ++i)
         calls.push_back(CallOf(lines[i]));
     return calls;
-}
-
-std::string ErrorText(tvlo_err_t code)
-{
-    return tvlo_get_error_text(code);
 }
 
 // Three boards as a scenario: KVA-150 (device 514), KVS-310 (784) and
@@ -109,15 +69,8 @@ class StartupExitTest : public testing::Test {
 protected:
     void SetUp() override
     {
-        const fs::path windows = RunFolder() / "windows";
-        for (const auto& entry : fs::directory_iterator(fs::path(TVLO_RESOURCES_DIR) / "firmware"))
-            fs::copy_file(entry.path(), windows / entry.path().filename(),
-                          fs::copy_options::overwrite_existing);
-        std::string config = ReadFile(fs::path(TVLO_RESOURCES_DIR) / "talvero.conf");
-        for (size_t at; (at = config.find("@FIRMWARE_DIR@")) != std::string::npos;)
-            config.replace(at, 14, windows.string());
-        WriteFile(windows / "talvero.conf", config);
-        WriteFile(RunFolder() / "journal.txt", "");
+        RunFolder().InstallSampleConfiguration();
+        WriteFile(RunFolder().Journal(), "");
         gui_test::ClearMessageBoxes();
     }
 
@@ -128,13 +81,13 @@ protected:
             m_frame->ExitSequence();
             Access::Destroy(m_frame);
         }
-        unsetenv("TVLO_SIM_SCENARIO");
+        RunFolder().SetScenarioVariable(ScenarioVariable::Unset);
     }
 
     void UseScenario(const std::string& xml)
     {
-        WriteFile(RunFolder() / "scenario.xml", xml);
-        setenv("TVLO_SIM_SCENARIO", (RunFolder() / "scenario.xml").c_str(), 1);
+        WriteFile(RunFolder().Scenario(), xml);
+        RunFolder().SetScenarioVariable(ScenarioVariable::Named);
     }
 
     Mainframe& Discover()
@@ -342,7 +295,7 @@ TEST_F(StartupExitTest, ExitSequenceHandsBackCallbacksThenBoardsThenLibraryOnce)
 
     // A second close, and whatever arrives afterwards, leave the library and
     // the logs alone.
-    const std::string log = ReadFile(RunFolder() / "tvloCC_debug.log");
+    const std::string log = ReadFile(RunFolder().Home() / "tvloCC_debug.log");
     const size_t after = JournalLines().size();
     frame.Close(false);
     wxSizeEvent size(wxSize(1200, 900), frame.GetId());
@@ -358,7 +311,7 @@ TEST_F(StartupExitTest, ExitSequenceHandsBackCallbacksThenBoardsThenLibraryOnce)
     MessageBus::Get().Post(TOPIC_BOARD_TEMPERATURE, 1, "45 C", 0x10001);
     static_cast<wxEvtHandler&>(frame).ProcessPendingEvents();
     EXPECT_EQ(JournalLines().size(), after);
-    EXPECT_EQ(ReadFile(RunFolder() / "tvloCC_debug.log"), log);
+    EXPECT_EQ(ReadFile(RunFolder().Home() / "tvloCC_debug.log"), log);
 
     Access::Destroy(m_frame);
     m_frame = nullptr;

@@ -284,7 +284,7 @@ TEST_F(BringUpTest, UnreadableStandardsComeFromTheFirmwareName)
     for (const Case& c : cases) {
         TearDown();
         SetUp();
-        const std::string firmware = m_root + "/" + c.fileName;
+        const std::string firmware = Root() + "/" + c.fileName;
         WriteFile(firmware, "image");
         WriteConfig(ConfigWithEntry("Value=\"514\" D1=\"1\" File=\"" + firmware + "\""));
         WriteScenario("<Board" + BoardAttributes({{"standards", c.standards}})
@@ -344,7 +344,7 @@ TEST_F(BringUpTest, EveryBoardHandsTheLibraryItsSettingsAgain)
 {
     WriteScenario("<Board" + BoardAttributes({}) + "/><Board" + BoardAttributes({{"slot", "4"}})
                   + "/><Board" + BoardAttributes({{"slot", "5"}}) + "/>");
-    std::filesystem::create_directories(m_root + "/fw");
+    std::filesystem::create_directories(Root() + "/fw");
     WriteFile(FirmwarePath(), "image");
     WriteConfig(ConfigWithEntry("Value=\"514\" File=\"" + FirmwarePath() + "\"", "DebugFlag=\"6\""));
     StartSdk();
@@ -367,7 +367,7 @@ TEST_F(BringUpTest, OutsideTextsAreWrittenAsTheyAre)
     // formats; a serial number that is not UTF-8 keeps its bytes; a path
     // longer than 259 characters is handed over whole.
     const std::string deep = std::string(150, 'x') + "/" + std::string(150, 'y');
-    const std::string folder = m_root + "/fw %s%n%d/" + deep;
+    const std::string folder = Root() + "/fw %s%n%d/" + deep;
     std::filesystem::create_directories(folder);
     const std::string firmware = folder + "/kva150.bin";
     WriteFile(firmware, "image");

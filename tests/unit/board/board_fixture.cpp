@@ -1,15 +1,11 @@
 #include "board_fixture.h"
 
-#include <cctype>
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
-#include <sstream>
 
 #include <wx/app.h>
 #include <wx/init.h>
 
+#include "journal_lines.h"
 #include "log_files.h"
 #include "message_bus.h"
 #include "tvlo_sdk.h"
@@ -28,22 +24,7 @@ public:
 ::testing::Environment* const g_wxEnvironment =
     ::testing::AddGlobalTestEnvironment(new WxEnvironment);
 
-const char* const ENV_NAMES[] = {"WINDIR", "HOME", "XDG_CONFIG_HOME", "TVLO_SIM_SCENARIO",
-                                 "TVLO_SIM_JOURNAL"};
-
 } // namespace
-
-std::string ReadFile(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-void WriteFile(const std::string& path, const std::string& content)
-{
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out << content;
-}
 
 std::string ConfigWithEntry(const std::string& entryAttributes, const std::string& rootAttributes)
 {
@@ -70,32 +51,14 @@ std::string BoardAttributes(const std::map<std::string, std::string>& overrides)
     return xml;
 }
 
-std::string ErrorText(tvlo_err_t code)
-{
-    const char* text = tvlo_get_error_text(code);
-    return text != nullptr ? text : "";
-}
-
+// A fresh folder each time, so that a test may start its world over with
+// TearDown() and SetUp().
 void BoardTest::SetUp()
 {
-    char pattern[] = "/tmp/tvlo-board-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    m_root = pattern;
-    namespace fs = std::filesystem;
-    fs::create_directories(WindowsDir());
-    fs::create_directories(DocumentsDir());
-    fs::create_directories(m_root + "/home/config");
-    WriteFile(m_root + "/home/config/user-dirs.dirs", "XDG_DOCUMENTS_DIR=\"$HOME/Documents\"\n");
-
-    for (const char* name : ENV_NAMES) {
-        const char* value = std::getenv(name);
-        m_savedEnv.emplace_back(name, value != nullptr ? value : "\x01unset");
-    }
-    setenv("WINDIR", WindowsDir().c_str(), 1);
-    setenv("HOME", (m_root + "/home").c_str(), 1);
-    setenv("XDG_CONFIG_HOME", (m_root + "/home/config").c_str(), 1);
-    setenv("TVLO_SIM_SCENARIO", (m_root + "/scenario.xml").c_str(), 1);
-    setenv("TVLO_SIM_JOURNAL", (m_root + "/journal.log").c_str(), 1);
+    m_folder.emplace("tvlo-board-");
+    m_environment.emplace(m_folder->Variables(ScenarioVariable::Named));
+    std::filesystem::create_directories(DocumentsDir());
+    WriteFile(m_folder->ConfigHome() / "user-dirs.dirs", "XDG_DOCUMENTS_DIR=\"$HOME/Documents\"\n");
 
     ASSERT_TRUE(CreateLog(DEBUG_LOG_FILE_NAME));
     ASSERT_TRUE(CreateLog(SIGNALS_LOG_FILE_NAME));
@@ -107,25 +70,18 @@ void BoardTest::TearDown()
     if (m_sdkStarted)
         tvlo_sdk_close();
     m_sdkStarted = false;
-    for (const auto& [name, value] : m_savedEnv) {
-        if (value == "\x01unset")
-            unsetenv(name.c_str());
-        else
-            setenv(name.c_str(), value.c_str(), 1);
-    }
-    m_savedEnv.clear();
-    if (!m_root.empty())
-        std::filesystem::remove_all(m_root);
+    m_environment.reset();
+    m_folder.reset();
 }
 
 void BoardTest::WriteScenario(const std::string& boardsXml)
 {
-    WriteFile(m_root + "/scenario.xml", "<Scenario>\n" + boardsXml + "\n</Scenario>\n");
+    WriteFile(m_folder->Scenario(), "<Scenario>\n" + boardsXml + "\n</Scenario>\n");
 }
 
 void BoardTest::StartSdk()
 {
-    if (!std::filesystem::exists(m_root + "/scenario.xml"))
+    if (!std::filesystem::exists(m_folder->Scenario()))
         WriteScenario("<Board/>");
     ASSERT_EQ(tvlo_sdk_init(), TVLO_ERR_NONE);
     m_sdkStarted = true;
@@ -140,33 +96,12 @@ void BoardTest::StartOneBoard(const std::map<std::string, std::string>& attribut
                               const std::string& children, const std::string& entryAttributes,
                               const std::string& rootAttributes)
 {
-    std::filesystem::create_directories(m_root + "/fw");
+    std::filesystem::create_directories(Root() + "/fw");
     WriteFile(FirmwarePath(), "firmware image");
     WriteConfig(ConfigWithEntry("Value=\"514\" File=\"" + FirmwarePath() + "\" " + entryAttributes,
                                 rootAttributes));
     WriteScenario("<Board" + BoardAttributes(attributes) + ">" + children + "</Board>");
     StartSdk();
-}
-
-std::string MaskTimestamps(const std::string& log)
-{
-    // "[12/13/26 15:07:09]:" -> "[TS]:"; anything else stays as it is.
-    const std::string shape = "[dd/dd/dd dd:dd:dd]:";
-    std::string masked;
-    size_t i = 0;
-    while (i < log.size()) {
-        bool match = i + shape.size() <= log.size();
-        for (size_t k = 0; match && k < shape.size(); ++k)
-            match = shape[k] == 'd' ? std::isdigit(static_cast<unsigned char>(log[i + k])) != 0
-                                    : log[i + k] == shape[k];
-        if (match) {
-            masked += "[TS]:";
-            i += shape.size();
-        } else {
-            masked += log[i++];
-        }
-    }
-    return masked;
 }
 
 std::string BoardTest::DebugLog() const
@@ -177,10 +112,8 @@ std::string BoardTest::DebugLog() const
 std::vector<std::string> BoardTest::JournalCalls() const
 {
     std::vector<std::string> calls;
-    std::istringstream lines(ReadFile(m_root + "/journal.log"));
-    std::string line;
-    while (std::getline(lines, line)) {
-        const std::string name = line.substr(0, line.find(' '));
+    for (const std::string& line : ReadLines(JournalPath())) {
+        const std::string name = FunctionOf(line);
         // Error texts are looked up for the log; they are not board steps.
         if (name != "tvlo_sdk_init" && name != "tvlo_get_error_text")
             calls.push_back(name);
@@ -191,10 +124,8 @@ std::vector<std::string> BoardTest::JournalCalls() const
 std::vector<std::string> BoardTest::JournalLines(const std::string& function) const
 {
     std::vector<std::string> found;
-    std::istringstream lines(ReadFile(m_root + "/journal.log"));
-    std::string line;
-    while (std::getline(lines, line)) {
-        if (line.compare(0, function.size() + 1, function + " ") == 0)
+    for (const std::string& line : ReadLines(JournalPath())) {
+        if (IsCallOf(line, function))
             found.push_back(line);
     }
     return found;

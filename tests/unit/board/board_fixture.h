@@ -1,11 +1,13 @@
 // The board tests' world: a temporary folder that holds the Windows directory
 // (with talvero.conf), the user's Documents folder (with the three logs), the
-// simulated machine's scenario and its call journal. The simulated library is
-// started in SetUp and closed in TearDown.
+// simulated machine's scenario and its call journal, with the environment
+// pointed into it for the test. StartSdk starts the simulated library;
+// TearDown closes it.
 #ifndef TVLO_BOARD_FIXTURE_H
 #define TVLO_BOARD_FIXTURE_H
 
 #include <map>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -13,6 +15,11 @@
 #include <gtest/gtest.h>
 #include <wx/event.h>
 
+#include "log_text.h"
+#include "scoped_environment.h"
+#include "sdk_error_text.h"
+#include "sim_folder.h"
+#include "test_files.h"
 #include "tvlo_sdk.h"
 
 class BoardTest : public ::testing::Test
@@ -34,10 +41,12 @@ protected:
                        const std::string& children = "",
                        const std::string& entryAttributes = "D1=\"1\"",
                        const std::string& rootAttributes = "DefaultVideoStandard=\"PAL\"");
-    std::string FirmwarePath() const { return m_root + "/fw/kva150.bin"; }
+    std::string FirmwarePath() const { return Root() + "/fw/kva150.bin"; }
 
-    std::string WindowsDir() const { return m_root + "/windows"; }
-    std::string DocumentsDir() const { return m_root + "/home/Documents"; }
+    std::string Root() const { return m_folder->Root().string(); }
+    std::string WindowsDir() const { return m_folder->Windows().string(); }
+    std::string DocumentsDir() const { return (m_folder->Home() / "Documents").string(); }
+    std::string JournalPath() const { return m_folder->Journal().string(); }
     std::string ConfigPath() const { return WindowsDir() + "/talvero.conf"; }
     std::string DebugLogPath() const { return DocumentsDir() + "/tvloCC_debug.log"; }
 
@@ -48,11 +57,10 @@ protected:
     // The journal lines of one function.
     std::vector<std::string> JournalLines(const std::string& function) const;
 
-    std::string m_root;
-
 private:
+    std::optional<SimFolder> m_folder;
+    std::optional<ScopedEnvironment> m_environment; // points into m_folder
     bool m_sdkStarted = false;
-    std::vector<std::pair<std::string, std::string>> m_savedEnv;
 };
 
 // Collects the bus messages queued for it; Collect() delivers the pending ones.
@@ -90,13 +98,6 @@ private:
 
 // The scenario attributes of a board: fixed defaults, overridden or extended.
 std::string BoardAttributes(const std::map<std::string, std::string>& overrides);
-// The library's text for an error code.
-std::string ErrorText(tvlo_err_t code);
-
-std::string ReadFile(const std::string& path);
-// A log with every entry's timestamp replaced by "TS".
-std::string MaskTimestamps(const std::string& log);
-void WriteFile(const std::string& path, const std::string& content);
 // A well-formed configuration with one entry under one group.
 std::string ConfigWithEntry(const std::string& entryAttributes,
                             const std::string& rootAttributes = "DefaultVideoStandard=\"PAL\"");

@@ -16,7 +16,7 @@ protected:
         StartOneBoard(attributes, faults);
         ASSERT_EQ(board.Open(0).stage, OPEN_STAGE_OK);
         WriteFile(DebugLogPath(), "");
-        WriteFile(m_root + "/journal.log", "");
+        WriteFile(JournalPath(), "");
     }
 
     size_t HandlesHeld()
@@ -96,7 +96,7 @@ TEST_F(ChannelsTest, RefusedChannelsKeepNoHandleAndTheLastRefusalIsReturned)
                                 "\r\n[TS]: \n Success");
 
     // Streaming a channel that was never created reaches no library call.
-    WriteFile(m_root + "/journal.log", "");
+    WriteFile(JournalPath(), "");
     WriteFile(DebugLogPath(), "");
     EXPECT_EQ(board.StreamRawVideo(0, true), TVLO_ERR_INVALID_HANDLE);
     EXPECT_EQ(board.StreamRawVideo(2, true), TVLO_ERR_NONE);
@@ -155,7 +155,7 @@ TEST_F(ChannelsTest, StreamingPassesTheChannelsSizeCodeAndSwitch)
     OpenBoard({{"videoInputs", "2"}});
     board.CreateVideoChannels();
     board.GetChannels()[1].SetCode(2);
-    WriteFile(m_root + "/journal.log", "");
+    WriteFile(JournalPath(), "");
     WriteFile(DebugLogPath(), "");
 
     EXPECT_EQ(board.StreamRawVideo(1, true), TVLO_ERR_NONE);

@@ -2,44 +2,15 @@
 // process exit code as a parent process sees it.
 #include "platform.h"
 
-#include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
-namespace {
-
-// Sets an environment variable for one test and puts the old value back.
-class ScopedEnv {
-public:
-    ScopedEnv(const char* name, const char* value) : m_name(name)
-    {
-        const char* old = std::getenv(name);
-        m_had = old != nullptr;
-        if (m_had)
-            m_old = old;
-        if (value != nullptr)
-            setenv(name, value, 1);
-        else
-            unsetenv(name);
-    }
-    ~ScopedEnv()
-    {
-        if (m_had)
-            setenv(m_name.c_str(), m_old.c_str(), 1);
-        else
-            unsetenv(m_name.c_str());
-    }
-
-private:
-    std::string m_name;
-    std::string m_old;
-    bool m_had = false;
-};
-
-} // namespace
+#include "scoped_environment.h"
+#include "test_files.h"
 
 TEST(WindowsDirectory, FollowsWindirOrFallsBackToEtc)
 {
@@ -50,7 +21,7 @@ TEST(WindowsDirectory, FollowsWindirOrFallsBackToEtc)
         {nullptr, "/etc"},
     };
     for (const Case& c : cases) {
-        ScopedEnv env("WINDIR", c.windir);
+        ScopedEnvironment env("WINDIR", c.windir);
         EXPECT_EQ(PlatformWindowsDirectory().ToStdString(), c.expected)
             << "WINDIR=" << (c.windir ? c.windir : "(unset)");
     }
@@ -58,18 +29,14 @@ TEST(WindowsDirectory, FollowsWindirOrFallsBackToEtc)
 
 TEST(DocumentsDirectory, FollowsTheXdgUserDirsOfHome)
 {
-    char tmpl[] = "/tmp/tvlo-home-XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    const std::string home = tmpl;
+    const TempFolder folder("tvlo-home-");
+    const std::string home = folder.Path().string();
     const std::string config = home + "/config";
-    ASSERT_EQ(system(("mkdir -p " + config + " " + home + "/MyDocs && printf 'XDG_DOCUMENTS_DIR=\"$HOME/MyDocs\"\\n' > " +
-                      config + "/user-dirs.dirs").c_str()), 0);
-    {
-        ScopedEnv h("HOME", home.c_str());
-        ScopedEnv x("XDG_CONFIG_HOME", config.c_str());
-        EXPECT_EQ(PlatformDocumentsDirectory().ToStdString(), home + "/MyDocs");
-    }
-    system(("rm -rf " + home).c_str());
+    std::filesystem::create_directories(config);
+    std::filesystem::create_directories(home + "/MyDocs");
+    WriteFile(config + "/user-dirs.dirs", "XDG_DOCUMENTS_DIR=\"$HOME/MyDocs\"\n");
+    const ScopedEnvironment environment({{"HOME", home}, {"XDG_CONFIG_HOME", config}});
+    EXPECT_EQ(PlatformDocumentsDirectory().ToStdString(), home + "/MyDocs");
 }
 
 TEST(ExitProcess, ParentSeesTheCodeModulo256)

@@ -7,49 +7,30 @@
 
 #include <chrono>
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <functional>
-#include <sstream>
 #include <string>
 #include <thread>
-#include <vector>
 
+#include "test_files.h"
 #include "tvlo_sdk.h"
 #include "tvlo_sim.h"
 
 namespace sdktest {
 
-namespace fs = std::filesystem;
-
-// A fresh folder, removed with everything in it at the end of the test.
+// A fresh folder, removed with everything in it at the end of the test;
+// files in it are named by text, as the library takes them.
 class TempDir {
 public:
-    TempDir() {
-        std::string pattern = (fs::temp_directory_path() / "tvlo_sdk_test_XXXXXX").string();
-        m_path = mkdtemp(pattern.data());
-    }
-    ~TempDir() {
-        std::error_code ignored;
-        fs::remove_all(m_path, ignored);
-    }
     std::string Write(const std::string& name, const std::string& content) const {
-        const std::string path = (m_path / name).string();
-        std::ofstream(path, std::ios::binary) << content;
+        const std::string path = Path(name);
+        WriteFile(path, content);
         return path;
     }
-    std::string Path(const std::string& name) const { return (m_path / name).string(); }
+    std::string Path(const std::string& name) const { return (m_folder.Path() / name).string(); }
 
 private:
-    fs::path m_path;
+    TempFolder m_folder{"tvlo_sdk_test_"};
 };
-
-inline std::vector<std::string> ReadLines(const std::string& path) {
-    std::ifstream in(path);
-    std::vector<std::string> lines;
-    for (std::string line; std::getline(in, line);) lines.push_back(line);
-    return lines;
-}
 
 // Every test starts without scenario or journal and closes the library at
 // its end, whatever happened in between.

@@ -1,0 +1,59 @@
+#include "sim_folder.h"
+
+#include <cstdlib>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const char* const SCENARIO_VARIABLE = "TVLO_SIM_SCENARIO";
+
+} // namespace
+
+SimFolder::SimFolder(const std::string& prefix) : m_folder(prefix)
+{
+    fs::create_directories(ConfigHome());
+    fs::create_directories(Windows());
+}
+
+std::map<std::string, std::string> SimFolder::Variables(ScenarioVariable scenario) const
+{
+    std::map<std::string, std::string> variables{
+        {"HOME", Home().string()},
+        {"XDG_CONFIG_HOME", ConfigHome().string()},
+        {"WINDIR", Windows().string()},
+        {"TVLO_SIM_JOURNAL", Journal().string()},
+    };
+    if (scenario == ScenarioVariable::Named)
+        variables[SCENARIO_VARIABLE] = Scenario().string();
+    return variables;
+}
+
+void SimFolder::PointEnvironmentHere(ScenarioVariable scenario) const
+{
+    for (const auto& [name, value] : Variables(scenario))
+        setenv(name.c_str(), value.c_str(), 1);
+    SetScenarioVariable(scenario);
+}
+
+void SimFolder::SetScenarioVariable(ScenarioVariable scenario) const
+{
+    if (scenario == ScenarioVariable::Named)
+        setenv(SCENARIO_VARIABLE, Scenario().c_str(), 1);
+    else
+        unsetenv(SCENARIO_VARIABLE);
+}
+
+void SimFolder::WriteConfiguration(const std::string& xml) const
+{
+    WriteFile(Windows() / "talvero.conf", ReplaceAll(xml, "@FIRMWARE_DIR@", Windows().string()));
+}
+
+void SimFolder::InstallSampleConfiguration() const
+{
+    const fs::path resources = TVLO_RESOURCES_DIR;
+    for (const auto& entry : fs::directory_iterator(resources / "firmware"))
+        fs::copy_file(entry.path(), Windows() / entry.path().filename(),
+                      fs::copy_options::overwrite_existing);
+    WriteConfiguration(ReadFile(resources / "talvero.conf"));
+}
