@@ -20,11 +20,8 @@ namespace {
 // environment are set before the first discovery.
 const SimFolder& RunFolder()
 {
-    static const SimFolder folder = [] {
-        SimFolder made("tvlo-gui-preview-");
-        made.PointEnvironmentHere(ScenarioVariable::Unset);
-        return made;
-    }();
+    static const SimFolder folder =
+        SimFolder::ForThisProcess("tvlo-gui-preview-", ScenarioVariable::Unset);
     return folder;
 }
 

@@ -18,11 +18,8 @@ namespace {
 // in append mode, so emptying it between tests is enough.
 const SimFolder& RunFolder()
 {
-    static const SimFolder folder = [] {
-        SimFolder made("tvlo-gui-events-");
-        made.PointEnvironmentHere(ScenarioVariable::Named);
-        return made;
-    }();
+    static const SimFolder folder =
+        SimFolder::ForThisProcess("tvlo-gui-events-", ScenarioVariable::Named);
     return folder;
 }
 
@@ -40,6 +37,18 @@ std::string Configuration(const std::filesystem::path& firmware)
 std::vector<std::string> LogEntriesOf(const wxString& name)
 {
     return LogEntries(ReadFile(RunFolder().Home() / name.utf8_string()));
+}
+
+// What a user's pick does: the control shows the item, then tells its
+// handlers with the command event of its kind.
+template <class Control>
+void ChooseItem(Control* control, wxEventType type, int item)
+{
+    control->SetSelection(item);
+    wxCommandEvent event(type, control->GetId());
+    event.SetEventObject(control);
+    event.SetInt(item);
+    control->ProcessWindowEvent(event);
 }
 
 } // namespace
@@ -97,22 +106,12 @@ void EventsTest::Close()
 
 void EventsTest::SelectBoard(int position)
 {
-    wxComboBox* combo = Access::m_boardCombo(*m_frame);
-    combo->SetSelection(position);
-    wxCommandEvent event(wxEVT_COMBOBOX, combo->GetId());
-    event.SetEventObject(combo);
-    event.SetInt(position);
-    combo->ProcessWindowEvent(event);
+    ChooseItem(Access::m_boardCombo(*m_frame), wxEVT_COMBOBOX, position);
 }
 
 void EventsTest::SelectView(int item)
 {
-    wxRadioBox* radio = Access::m_viewInputsRadio(*m_frame);
-    radio->SetSelection(item);
-    wxCommandEvent event(wxEVT_RADIOBOX, radio->GetId());
-    event.SetEventObject(radio);
-    event.SetInt(item);
-    radio->ProcessWindowEvent(event);
+    ChooseItem(Access::m_viewInputsRadio(*m_frame), wxEVT_RADIOBOX, item);
 }
 
 std::string EventsTest::SlotLabel(int slot)

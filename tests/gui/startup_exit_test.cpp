@@ -30,11 +30,8 @@ namespace {
 // call, so the first test's set-up names it; each test names its scenario.
 const SimFolder& RunFolder()
 {
-    static const SimFolder folder = [] {
-        SimFolder made("tvlo-gui-startup-");
-        made.PointEnvironmentHere(ScenarioVariable::Unset);
-        return made;
-    }();
+    static const SimFolder folder =
+        SimFolder::ForThisProcess("tvlo-gui-startup-", ScenarioVariable::Unset);
     return folder;
 }
 

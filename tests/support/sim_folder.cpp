@@ -16,6 +16,13 @@ SimFolder::SimFolder(const std::string& prefix) : m_folder(prefix)
     fs::create_directories(Windows());
 }
 
+SimFolder SimFolder::ForThisProcess(const std::string& prefix, ScenarioVariable scenario)
+{
+    SimFolder folder(prefix);
+    folder.PointEnvironmentHere(scenario);
+    return folder;
+}
+
 std::map<std::string, std::string> SimFolder::Variables(ScenarioVariable scenario) const
 {
     std::map<std::string, std::string> variables{

@@ -26,6 +26,9 @@ class SimFolder {
 public:
     // The folder is "<temporary folder>/<prefix>XXXXXX".
     explicit SimFolder(const std::string& prefix);
+    // A folder for the whole test program, this process's environment
+    // pointed into it.
+    static SimFolder ForThisProcess(const std::string& prefix, ScenarioVariable scenario);
 
     const std::filesystem::path& Root() const { return m_folder.Path(); }
     std::filesystem::path Home() const { return Root() / "home"; }
