@@ -1,5 +1,6 @@
-# wxWidgets through wx-config: wx::base (wxBase only, no display needed) and
-# wx::core (the GUI). board/ links wx::base; app/ links wx::core.
+# wxWidgets through wx-config: wx::base (wxBase only) and wx::core (the GUI
+# library too). platform/ links wx::base; board/ links wx::core for
+# wxCommandEvent, which the message bus posts; app/ links wx::core.
 find_program(WX_CONFIG wx-config REQUIRED)
 
 function(tvlo_wx_target name libs)
