@@ -30,7 +30,6 @@ constexpr int16_t kBfromU = 1049;    // 0.032
 constexpr int kLumaShift = 6;
 constexpr int kChromaRounding = 1 << (kLumaShift - 1);
 
-constexpr int kVerticalOne = 1 << 15;    // weight 1.0 of the vertical pass
 constexpr int kHorizontalOne = 1 << 14;  // weight 1.0 of the horizontal pass
 constexpr int kBlendShift = 7 + 14;      // Q7 values x Q14 weights
 

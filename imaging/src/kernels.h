@@ -52,9 +52,8 @@ struct Kernels {
 void convertRowPairPortable(const uint8_t* y0, const uint8_t* y1, const uint8_t* u, const uint8_t* v,
                             uint8_t* rgb0, uint8_t* rgb1, int width);
 void verticalPortable(const uint8_t* row0, const uint8_t* row1, int weightQ15, int16_t* values,
-                      int first, int elements);
-void horizontalPortable(const int16_t* values, const HorizontalTap* taps, uint8_t* dst, int first,
-                        int width);
+                      int elements);
+void horizontalPortable(const int16_t* values, const HorizontalTap* taps, uint8_t* dst, int width);
 
 // The AVX2 horizontal pass, which the AVX-512 set shares.
 void horizontalAvx2(const int16_t* values, const HorizontalTap* taps, uint8_t* dst, int width);

@@ -101,7 +101,7 @@ __m256i blend16(const uint8_t* row0, const uint8_t* row1, __m256i weight) {
 
 void vertical(const uint8_t* row0, const uint8_t* row1, int weightQ15, int16_t* values, int elements) {
     constexpr int kStep = 16;
-    if (elements < kStep) return verticalPortable(row0, row1, weightQ15, values, 0, elements);
+    if (elements < kStep) return verticalPortable(row0, row1, weightQ15, values, elements);
     const __m256i weight = _mm256_set1_epi16(static_cast<int16_t>(weightQ15));
     for (int i = 0; i < elements; i += kStep) {
         const int at = i < elements - kStep ? i : elements - kStep;
@@ -136,7 +136,7 @@ void horizontalAvx2(const int16_t* values, const HorizontalTap* taps, uint8_t* d
         _mm_setr_epi8(0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, -1, -1, -1, -1));
     const __m256i joinHalves = _mm256_setr_epi32(0, 1, 2, 4, 5, 6, 3, 7);
     constexpr int kStep = 8;
-    if (width < kStep) return horizontalPortable(values, taps, dst, 0, width);
+    if (width < kStep) return horizontalPortable(values, taps, dst, width);
     const __m256i pairOrder =
         _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(kPairOrder)));
     for (int x = 0; x < width; x += kStep) {

@@ -117,7 +117,7 @@ __m512i blend32(const uint8_t* row0, const uint8_t* row1, __m512i weight) {
 
 void vertical(const uint8_t* row0, const uint8_t* row1, int weightQ15, int16_t* values, int elements) {
     constexpr int kStep = 32;
-    if (elements < kStep) return verticalPortable(row0, row1, weightQ15, values, 0, elements);
+    if (elements < kStep) return verticalPortable(row0, row1, weightQ15, values, elements);
     const __m512i weight = _mm512_set1_epi16(static_cast<int16_t>(weightQ15));
     for (int i = 0; i < elements; i += kStep) {
         const int at = i < elements - kStep ? i : elements - kStep;

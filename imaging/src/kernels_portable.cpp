@@ -22,14 +22,13 @@ void convertRowPairPortable(const uint8_t* y0, const uint8_t* y1, const uint8_t*
 }
 
 void verticalPortable(const uint8_t* row0, const uint8_t* row1, int weightQ15, int16_t* values,
-                      int first, int elements) {
-    for (int i = first; i < elements; ++i)
+                      int elements) {
+    for (int i = 0; i < elements; ++i)
         values[i] = static_cast<int16_t>(verticalBlend(row0[i], row1[i], weightQ15));
 }
 
-void horizontalPortable(const int16_t* values, const HorizontalTap* taps, uint8_t* dst, int first,
-                        int width) {
-    for (int x = first; x < width; ++x) {
+void horizontalPortable(const int16_t* values, const HorizontalTap* taps, uint8_t* dst, int width) {
+    for (int x = 0; x < width; ++x) {
         const int16_t* v = values + taps[x].offset;
         const int32_t weights = taps[x].weights[0];
         for (int c = 0; c < 3; ++c)
@@ -37,19 +36,6 @@ void horizontalPortable(const int16_t* values, const HorizontalTap* taps, uint8_
     }
 }
 
-namespace {
-
-void verticalAll(const uint8_t* row0, const uint8_t* row1, int weightQ15, int16_t* values,
-                 int elements) {
-    verticalPortable(row0, row1, weightQ15, values, 0, elements);
-}
-
-void horizontalAll(const int16_t* values, const HorizontalTap* taps, uint8_t* dst, int width) {
-    horizontalPortable(values, taps, dst, 0, width);
-}
-
-}  // namespace
-
-const Kernels kPortableKernels = {"portable", convertRowPairPortable, verticalAll, horizontalAll};
+const Kernels kPortableKernels = {"portable", convertRowPairPortable, verticalPortable, horizontalPortable};
 
 }  // namespace imgkit

@@ -91,7 +91,7 @@ __m128i blend8(const uint8_t* row0, const uint8_t* row1, __m128i weight) {
 
 void vertical(const uint8_t* row0, const uint8_t* row1, int weightQ15, int16_t* values, int elements) {
     constexpr int kStep = 8;
-    if (elements < kStep) return verticalPortable(row0, row1, weightQ15, values, 0, elements);
+    if (elements < kStep) return verticalPortable(row0, row1, weightQ15, values, elements);
     const __m128i weight = _mm_set1_epi16(static_cast<int16_t>(weightQ15));
     for (int i = 0; i < elements; i += kStep) {
         const int at = i < elements - kStep ? i : elements - kStep;
@@ -112,7 +112,7 @@ void horizontal(const int16_t* values, const HorizontalTap* taps, uint8_t* dst, 
     // Drops every fourth byte: 4 pixels of R, G, B, unused -> 12 bytes.
     const __m128i compact = _mm_setr_epi8(0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, -1, -1, -1, -1);
     constexpr int kStep = 4;
-    if (width < kStep) return horizontalPortable(values, taps, dst, 0, width);
+    if (width < kStep) return horizontalPortable(values, taps, dst, width);
     for (int x = 0; x < width; x += kStep) {
         const int at = x < width - kStep ? x : width - kStep;
         const HorizontalTap* t = taps + at;
