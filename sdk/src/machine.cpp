@@ -88,6 +88,27 @@ tvlo_err_t Machine::BoardFault(BoardState& board, const char* call) {
     return action.code;
 }
 
+// Most calls name a board, or a channel and so its board: under the lock,
+// an unknown one is refused and the call's scripted fault comes first.
+template <typename Body>
+tvlo_err_t Machine::OnBoard(uint32_t board, const char* call, Body&& body) {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    BoardState* b = FindBoard(board);
+    if (!b) return TVLO_ERR_INVALID_BOARD;
+    if (tvlo_err_t fault = BoardFault(*b, call)) return fault;
+    return body(*b);
+}
+
+template <typename Body>
+tvlo_err_t Machine::OnChannel(tvlo_chan_handle_t handle, const char* call, Body&& body) {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    Channel* c = FindChannel(handle);
+    if (!c) return TVLO_ERR_INVALID_HANDLE;
+    BoardState& b = m_boards[c->board];
+    if (tvlo_err_t fault = BoardFault(b, call)) return fault;
+    return body(*c, b);
+}
+
 tvlo_err_t Machine::GlobalFault(const char* call) {
     std::lock_guard<std::mutex> lock(m_mutex);
     FaultAction action = TakeFault(m_globalFaults, call);
@@ -121,132 +142,113 @@ tvlo_err_t Machine::SetSdkSettings(const tvlo_sdk_settings_t* settings) {
 // ---- Boards ------------------------------------------------------------
 
 tvlo_err_t Machine::GetPciAttrib(uint32_t board, tvlo_pci_attrib_t* attrib) {
-    std::lock_guard<std::mutex> lock(m_mutex);
-    BoardState* b = FindBoard(board);
-    if (!b) return TVLO_ERR_INVALID_BOARD;
-    if (tvlo_err_t fault = BoardFault(*b, "tvlo_get_pci_attrib")) return fault;
-    if (!attrib) return TVLO_ERR_NULL_POINTER;
-    const BoardProfile& p = b->setup.profile;
-    std::memset(attrib, 0, sizeof *attrib);
-    attrib->slot_num = p.slot;
-    attrib->board_type = p.boardType;
-    attrib->vendor_id = p.vendorId;
-    attrib->device_id = p.deviceId;
-    attrib->sub_vendor = p.subVendorId;
-    attrib->sub_id = p.subId;
-    // Sixteen characters fill the field without a terminating NUL.
-    std::memcpy(attrib->serial_num, p.serial.data(), std::min(p.serial.size(), sizeof attrib->serial_num));
-    return TVLO_ERR_NONE;
+    return OnBoard(board, "tvlo_get_pci_attrib", [&](BoardState& b) {
+        if (!attrib) return TVLO_ERR_NULL_POINTER;
+        const BoardProfile& p = b.setup.profile;
+        std::memset(attrib, 0, sizeof *attrib);
+        attrib->slot_num = p.slot;
+        attrib->board_type = p.boardType;
+        attrib->vendor_id = p.vendorId;
+        attrib->device_id = p.deviceId;
+        attrib->sub_vendor = p.subVendorId;
+        attrib->sub_id = p.subId;
+        // Sixteen characters fill the field without a terminating NUL.
+        std::memcpy(attrib->serial_num, p.serial.data(),
+                    std::min(p.serial.size(), sizeof attrib->serial_num));
+        return TVLO_ERR_NONE;
+    });
 }
 
 tvlo_err_t Machine::UpgradeFirmware(uint32_t board, const char* path) {
-    std::lock_guard<std::mutex> lock(m_mutex);
-    BoardState* b = FindBoard(board);
-    if (!b) return TVLO_ERR_INVALID_BOARD;
-    if (tvlo_err_t fault = BoardFault(*b, "tvlo_upgrade_firmware")) return fault;
-    if (!path) return TVLO_ERR_NULL_POINTER;
-    if (!OpenableFile(path)) return TVLO_ERR_FILE_OPEN;
-    b->firmwareFile = path;
-    return TVLO_ERR_NONE;
+    return OnBoard(board, "tvlo_upgrade_firmware", [&](BoardState& b) {
+        if (!path) return TVLO_ERR_NULL_POINTER;
+        if (!OpenableFile(path)) return TVLO_ERR_FILE_OPEN;
+        b.firmwareFile = path;
+        return TVLO_ERR_NONE;
+    });
 }
 
 tvlo_err_t Machine::GetSupportedStandards(uint32_t board, uint32_t* mask) {
-    std::lock_guard<std::mutex> lock(m_mutex);
-    BoardState* b = FindBoard(board);
-    if (!b) return TVLO_ERR_INVALID_BOARD;
-    if (tvlo_err_t fault = BoardFault(*b, "tvlo_get_supported_vstd")) return fault;
-    if (!mask) return TVLO_ERR_NULL_POINTER;
-    *mask = b->setup.profile.standards;
-    return TVLO_ERR_NONE;
+    return OnBoard(board, "tvlo_get_supported_vstd", [&](BoardState& b) {
+        if (!mask) return TVLO_ERR_NULL_POINTER;
+        *mask = b.setup.profile.standards;
+        return TVLO_ERR_NONE;
+    });
 }
 
 tvlo_err_t Machine::Connect(uint32_t board, const tvlo_connect_settings_t* settings) {
-    std::lock_guard<std::mutex> lock(m_mutex);
-    BoardState* b = FindBoard(board);
-    if (!b) return TVLO_ERR_INVALID_BOARD;
-    if (tvlo_err_t fault = BoardFault(*b, "tvlo_board_connect_ex")) return fault;
-    if (!settings) return TVLO_ERR_NULL_POINTER;
-    const uint32_t standard = settings->video_std;
-    if (!IsSingleStandard(standard) || !(standard & b->setup.profile.standards))
-        return TVLO_ERR_WRONG_VSTD;
-    b->connected = true;
-    b->currentStandard = b->setup.profile.reportedStandard.value_or(standard);
-    return TVLO_ERR_NONE;
+    return OnBoard(board, "tvlo_board_connect_ex", [&](BoardState& b) {
+        if (!settings) return TVLO_ERR_NULL_POINTER;
+        const uint32_t standard = settings->video_std;
+        if (!IsSingleStandard(standard) || !(standard & b.setup.profile.standards))
+            return TVLO_ERR_WRONG_VSTD;
+        b.connected = true;
+        b.currentStandard = b.setup.profile.reportedStandard.value_or(standard);
+        return TVLO_ERR_NONE;
+    });
 }
 
 tvlo_err_t Machine::GetBoardAttributes(uint32_t board, tvlo_board_attrib_t* attrib) {
-    std::lock_guard<std::mutex> lock(m_mutex);
-    BoardState* b = FindBoard(board);
-    if (!b) return TVLO_ERR_INVALID_BOARD;
-    if (tvlo_err_t fault = BoardFault(*b, "tvlo_get_board_attributes")) return fault;
-    if (!attrib) return TVLO_ERR_NULL_POINTER;
-    std::memset(attrib, 0, sizeof *attrib);
-    attrib->slot_num = b->setup.profile.slot;
-    attrib->board_type = b->setup.profile.boardType;
-    attrib->board_revision = b->setup.profile.revision;
-    return TVLO_ERR_NONE;
+    return OnBoard(board, "tvlo_get_board_attributes", [&](BoardState& b) {
+        if (!attrib) return TVLO_ERR_NULL_POINTER;
+        std::memset(attrib, 0, sizeof *attrib);
+        attrib->slot_num = b.setup.profile.slot;
+        attrib->board_type = b.setup.profile.boardType;
+        attrib->board_revision = b.setup.profile.revision;
+        return TVLO_ERR_NONE;
+    });
 }
 
 tvlo_err_t Machine::GetBoardConfig(uint32_t board, tvlo_board_config_t* config) {
-    std::lock_guard<std::mutex> lock(m_mutex);
-    BoardState* b = FindBoard(board);
-    if (!b) return TVLO_ERR_INVALID_BOARD;
-    if (tvlo_err_t fault = BoardFault(*b, "tvlo_get_board_config")) return fault;
-    if (!config) return TVLO_ERR_NULL_POINTER;
-    const BoardProfile& p = b->setup.profile;
-    std::memset(config, 0, sizeof *config);
-    config->num_video_inputs = p.videoInputs;
-    config->num_audio_inputs = p.audioInputs;
-    config->num_sensors = p.sensors;
-    config->num_relays = p.relays;
-    config->video_std = b->currentStandard;
-    config->num_decoders = p.decoders;
-    config->num_spot_monitors = p.spotMonitors;
-    config->num_encoders = p.encoders;
-    config->num_audio_out_ports = p.audioOutPorts;
-    return TVLO_ERR_NONE;
+    return OnBoard(board, "tvlo_get_board_config", [&](BoardState& b) {
+        if (!config) return TVLO_ERR_NULL_POINTER;
+        const BoardProfile& p = b.setup.profile;
+        std::memset(config, 0, sizeof *config);
+        config->num_video_inputs = p.videoInputs;
+        config->num_audio_inputs = p.audioInputs;
+        config->num_sensors = p.sensors;
+        config->num_relays = p.relays;
+        config->video_std = b.currentStandard;
+        config->num_decoders = p.decoders;
+        config->num_spot_monitors = p.spotMonitors;
+        config->num_encoders = p.encoders;
+        config->num_audio_out_ports = p.audioOutPorts;
+        return TVLO_ERR_NONE;
+    });
 }
 
 tvlo_err_t Machine::GetFirmwareVersion(uint32_t board, tvlo_firmware_ver_t* version) {
-    std::lock_guard<std::mutex> lock(m_mutex);
-    BoardState* b = FindBoard(board);
-    if (!b) return TVLO_ERR_INVALID_BOARD;
-    if (tvlo_err_t fault = BoardFault(*b, "tvlo_get_firmware_version")) return fault;
-    if (!version) return TVLO_ERR_NULL_POINTER;
-    *version = b->setup.profile.firmware;
-    return TVLO_ERR_NONE;
+    return OnBoard(board, "tvlo_get_firmware_version", [&](BoardState& b) {
+        if (!version) return TVLO_ERR_NULL_POINTER;
+        *version = b.setup.profile.firmware;
+        return TVLO_ERR_NONE;
+    });
 }
 
 tvlo_err_t Machine::SetDateTime(uint32_t board, int64_t seconds) {
-    std::lock_guard<std::mutex> lock(m_mutex);
-    BoardState* b = FindBoard(board);
-    if (!b) return TVLO_ERR_INVALID_BOARD;
-    if (tvlo_err_t fault = BoardFault(*b, "tvlo_set_date_time")) return fault;
-    b->dateTime = seconds;
-    return TVLO_ERR_NONE;
+    return OnBoard(board, "tvlo_set_date_time", [&](BoardState& b) {
+        b.dateTime = seconds;
+        return TVLO_ERR_NONE;
+    });
 }
 
 tvlo_err_t Machine::EnableTemperatureSignal(uint32_t board) {
-    std::lock_guard<std::mutex> lock(m_mutex);
-    BoardState* b = FindBoard(board);
-    if (!b) return TVLO_ERR_INVALID_BOARD;
-    if (tvlo_err_t fault = BoardFault(*b, "tvlo_enable_temperature_signal")) return fault;
-    b->temperatureOn = true;
-    return TVLO_ERR_NONE;
+    return OnBoard(board, "tvlo_enable_temperature_signal", [&](BoardState& b) {
+        b.temperatureOn = true;
+        return TVLO_ERR_NONE;
+    });
 }
 
 tvlo_err_t Machine::Disconnect(uint32_t board) {
-    std::lock_guard<std::mutex> lock(m_mutex);
-    BoardState* b = FindBoard(board);
-    if (!b) return TVLO_ERR_INVALID_BOARD;
-    if (tvlo_err_t fault = BoardFault(*b, "tvlo_board_disconnect")) return fault;
-    if (!b->connected) return TVLO_ERR_NOT_CONNECTED;
-    b->connected = false;
-    b->temperatureOn = false;
-    // Frames still held keep their pixels; only the channels go.
-    for (auto it = m_channels.begin(); it != m_channels.end();)
-        it = it->second.board == board ? m_channels.erase(it) : std::next(it);
-    return TVLO_ERR_NONE;
+    return OnBoard(board, "tvlo_board_disconnect", [&](BoardState& b) {
+        if (!b.connected) return TVLO_ERR_NOT_CONNECTED;
+        b.connected = false;
+        b.temperatureOn = false;
+        // Frames still held keep their pixels; only the channels go.
+        for (auto it = m_channels.begin(); it != m_channels.end();)
+            it = it->second.board == board ? m_channels.erase(it) : std::next(it);
+        return TVLO_ERR_NONE;
+    });
 }
 
 // ---- Channels ----------------------------------------------------------
@@ -270,51 +272,44 @@ tvlo_err_t Machine::CreateChannel(const tvlo_chan_def_t* def, const tvlo_video_p
 
 tvlo_err_t Machine::ReadRegister(tvlo_chan_handle_t handle, uint8_t unit, uint8_t address,
                                  uint16_t* value) {
-    std::lock_guard<std::mutex> lock(m_mutex);
-    Channel* c = FindChannel(handle);
-    if (!c) return TVLO_ERR_INVALID_HANDLE;
-    BoardState& b = m_boards[c->board];
-    if (tvlo_err_t fault = BoardFault(b, "tvlo_read_register")) return fault;
-    if (!value) return TVLO_ERR_NULL_POINTER;
-    if (unit > 3) return TVLO_ERR_INVALID_PARAM;
-    // Each group of 16 inputs has four units of four inputs; register 0x?E
-    // of a unit is the detection register of input ? of that unit.
-    *value = 0;
-    const uint32_t inUnit = address >> 4;
-    const uint32_t input = c->input / 16 * 16 + unit * 4u + inUnit;
-    if ((address & 0x0F) == 0x0E && inUnit < 4 && int32_t(input) < b.setup.profile.videoInputs)
-        *value = (b.videoPresent >> input) & 1 ? kRegisterVideo : kRegisterNoVideo;
-    return TVLO_ERR_NONE;
+    return OnChannel(handle, "tvlo_read_register", [&](Channel& c, BoardState& b) {
+        if (!value) return TVLO_ERR_NULL_POINTER;
+        if (unit > 3) return TVLO_ERR_INVALID_PARAM;
+        // Each group of 16 inputs has four units of four inputs; register 0x?E
+        // of a unit is the detection register of input ? of that unit.
+        *value = 0;
+        const uint32_t inUnit = address >> 4;
+        const uint32_t input = c.input / 16 * 16 + unit * 4u + inUnit;
+        if ((address & 0x0F) == 0x0E && inUnit < 4 && int32_t(input) < b.setup.profile.videoInputs)
+            *value = (b.videoPresent >> input) & 1 ? kRegisterVideo : kRegisterNoVideo;
+        return TVLO_ERR_NONE;
+    });
 }
 
 tvlo_err_t Machine::StreamRawVideo(tvlo_chan_handle_t handle, uint32_t decimation,
                                    uint8_t streamParam, uint32_t on) {
-    std::lock_guard<std::mutex> lock(m_mutex);
-    Channel* c = FindChannel(handle);
-    if (!c) return TVLO_ERR_INVALID_HANDLE;
-    if (tvlo_err_t fault = BoardFault(m_boards[c->board], "tvlo_stream_raw_video")) return fault;
-    if (!on) {
-        c->streaming = false;
+    return OnChannel(handle, "tvlo_stream_raw_video", [&](Channel& c, BoardState&) {
+        if (!on) {
+            c.streaming = false;
+            return TVLO_ERR_NONE;
+        }
+        if (!IsSizeCode(decimation)) return TVLO_ERR_INVALID_PARAM;
+        if (!c.streaming) {
+            c.streamStart = EventThread::Clock::now();
+            c.lastFrame = 0;
+        }
+        c.streaming = true;
+        c.decimation = decimation;
+        c.streamParam = streamParam;
         return TVLO_ERR_NONE;
-    }
-    if (!IsSizeCode(decimation)) return TVLO_ERR_INVALID_PARAM;
-    if (!c->streaming) {
-        c->streamStart = EventThread::Clock::now();
-        c->lastFrame = 0;
-    }
-    c->streaming = true;
-    c->decimation = decimation;
-    c->streamParam = streamParam;
-    return TVLO_ERR_NONE;
+    });
 }
 
 tvlo_err_t Machine::StopChannel(tvlo_chan_handle_t handle) {
-    std::lock_guard<std::mutex> lock(m_mutex);
-    Channel* c = FindChannel(handle);
-    if (!c) return TVLO_ERR_INVALID_HANDLE;
-    if (tvlo_err_t fault = BoardFault(m_boards[c->board], "tvlo_stop_chan")) return fault;
-    c->streaming = false;
-    return TVLO_ERR_NONE;
+    return OnChannel(handle, "tvlo_stop_chan", [&](Channel& c, BoardState&) {
+        c.streaming = false;
+        return TVLO_ERR_NONE;
+    });
 }
 
 uint8_t Machine::ChannelBoard(tvlo_chan_handle_t handle) {
@@ -334,35 +329,32 @@ uint8_t Machine::ChannelInput(tvlo_chan_handle_t handle) {
 tvlo_err_t Machine::GetFrame(tvlo_chan_handle_t handle, uint8_t kind, uint32_t streamId,
                              tvlo_frame_t** frame) {
     if (frame) *frame = nullptr;
-    std::lock_guard<std::mutex> lock(m_mutex);
-    Channel* c = FindChannel(handle);
-    if (!c) return TVLO_ERR_INVALID_HANDLE;
-    BoardState& b = m_boards[c->board];
-    if (tvlo_err_t fault = BoardFault(b, "tvlo_get_frame")) return fault;
-    if (!frame) return TVLO_ERR_NULL_POINTER;
-    if (kind != TVLO_FRAME_RAW_VIDEO || streamId != 0) return TVLO_ERR_INVALID_PARAM;
-    if (!c->streaming) return TVLO_ERR_NOT_STREAMING;
-    if (!((b.videoPresent >> c->input) & 1)) return TVLO_ERR_NO_VIDEO;
-    if (c->outstanding >= kMaxOutstandingFramesPerChannel) return TVLO_ERR_FAILED;
-    const uint32_t width = FrameWidth(b.currentStandard, c->decimation);
-    const uint32_t height = FrameHeight(b.currentStandard, c->decimation);
-    if (width == 0 || height == 0) return TVLO_ERR_WRONG_VSTD;
-    // Frame n is ready from (n - 1) / rate seconds after the stream started.
-    const double elapsed = Seconds(EventThread::Clock::now() - c->streamStart).count();
-    const uint64_t current = uint64_t(elapsed * FrameRate(b.currentStandard)) + 1;
-    if (current <= c->lastFrame) return TVLO_ERR_NO_FRAME;
-    c->lastFrame = current;
+    return OnChannel(handle, "tvlo_get_frame", [&](Channel& c, BoardState& b) {
+        if (!frame) return TVLO_ERR_NULL_POINTER;
+        if (kind != TVLO_FRAME_RAW_VIDEO || streamId != 0) return TVLO_ERR_INVALID_PARAM;
+        if (!c.streaming) return TVLO_ERR_NOT_STREAMING;
+        if (!((b.videoPresent >> c.input) & 1)) return TVLO_ERR_NO_VIDEO;
+        if (c.outstanding >= kMaxOutstandingFramesPerChannel) return TVLO_ERR_FAILED;
+        const uint32_t width = FrameWidth(b.currentStandard, c.decimation);
+        const uint32_t height = FrameHeight(b.currentStandard, c.decimation);
+        if (width == 0 || height == 0) return TVLO_ERR_WRONG_VSTD;
+        // Frame n is ready from (n - 1) / rate seconds after the stream started.
+        const double elapsed = Seconds(EventThread::Clock::now() - c.streamStart).count();
+        const uint64_t current = uint64_t(elapsed * FrameRate(b.currentStandard)) + 1;
+        if (current <= c.lastFrame) return TVLO_ERR_NO_FRAME;
+        c.lastFrame = current;
 
-    auto f = std::make_unique<tvlo_frame>();
-    f->id = g_nextFrameId.fetch_add(1);
-    f->board = c->board;
-    f->channel = handle;
-    f->buffer = c->pictures.NextFrame(width, height, current);
-    *frame = f.get();
-    m_frames.emplace(f.get(), std::move(f));
-    ++c->outstanding;
-    ++g_framesObtained;
-    return TVLO_ERR_NONE;
+        auto f = std::make_unique<tvlo_frame>();
+        f->id = g_nextFrameId.fetch_add(1);
+        f->board = c.board;
+        f->channel = handle;
+        f->buffer = c.pictures.NextFrame(width, height, current);
+        *frame = f.get();
+        m_frames.emplace(f.get(), std::move(f));
+        ++c.outstanding;
+        ++g_framesObtained;
+        return TVLO_ERR_NONE;
+    });
 }
 
 tvlo_err_t Machine::GetYuvPlanes(tvlo_frame_t* frame, uint8_t** y, uint8_t** u, uint8_t** v,
@@ -403,47 +395,39 @@ uint64_t Machine::FrameId(const tvlo_frame_t* frame) {
 // ---- Sensors and relays ------------------------------------------------
 
 tvlo_err_t Machine::GetSensors(uint32_t board, uint32_t* mapA, uint32_t* mapB) {
-    std::lock_guard<std::mutex> lock(m_mutex);
-    BoardState* b = FindBoard(board);
-    if (!b) return TVLO_ERR_INVALID_BOARD;
-    if (tvlo_err_t fault = BoardFault(*b, "tvlo_get_sensors")) return fault;
-    if (!mapA || !mapB) return TVLO_ERR_NULL_POINTER;
-    *mapA = b->sensorMapA;
-    *mapB = b->sensorMapB;
-    return TVLO_ERR_NONE;
+    return OnBoard(board, "tvlo_get_sensors", [&](BoardState& b) {
+        if (!mapA || !mapB) return TVLO_ERR_NULL_POINTER;
+        *mapA = b.sensorMapA;
+        *mapB = b.sensorMapB;
+        return TVLO_ERR_NONE;
+    });
 }
 
 tvlo_err_t Machine::ConfigSensors(uint32_t board, uint32_t mapA, uint32_t mapB) {
-    std::lock_guard<std::mutex> lock(m_mutex);
-    BoardState* b = FindBoard(board);
-    if (!b) return TVLO_ERR_INVALID_BOARD;
-    if (tvlo_err_t fault = BoardFault(*b, "tvlo_config_sensors")) return fault;
-    b->sensorMapA = mapA;
-    b->sensorMapB = mapB;
-    return TVLO_ERR_NONE;
+    return OnBoard(board, "tvlo_config_sensors", [&](BoardState& b) {
+        b.sensorMapA = mapA;
+        b.sensorMapB = mapB;
+        return TVLO_ERR_NONE;
+    });
 }
 
 tvlo_err_t Machine::GetSensorStates(uint32_t board, uint32_t* states) {
-    std::lock_guard<std::mutex> lock(m_mutex);
-    BoardState* b = FindBoard(board);
-    if (!b) return TVLO_ERR_INVALID_BOARD;
-    if (tvlo_err_t fault = BoardFault(*b, "tvlo_get_sensor_states")) return fault;
-    if (!states) return TVLO_ERR_NULL_POINTER;
-    *states = b->sensorStates;
-    return TVLO_ERR_NONE;
+    return OnBoard(board, "tvlo_get_sensor_states", [&](BoardState& b) {
+        if (!states) return TVLO_ERR_NULL_POINTER;
+        *states = b.sensorStates;
+        return TVLO_ERR_NONE;
+    });
 }
 
 tvlo_err_t Machine::TriggerRelay(uint32_t board, uint32_t relay, uint32_t on) {
-    std::lock_guard<std::mutex> lock(m_mutex);
-    BoardState* b = FindBoard(board);
-    if (!b) return TVLO_ERR_INVALID_BOARD;
-    if (tvlo_err_t fault = BoardFault(*b, "tvlo_trigger_relay")) return fault;
-    if (relay >= 32 || int64_t(relay) >= b->setup.profile.relays) return TVLO_ERR_INVALID_PARAM;
-    if (on)
-        b->relayStates |= 1u << relay;
-    else
-        b->relayStates &= ~(1u << relay);
-    return TVLO_ERR_NONE;
+    return OnBoard(board, "tvlo_trigger_relay", [&](BoardState& b) {
+        if (relay >= 32 || int64_t(relay) >= b.setup.profile.relays) return TVLO_ERR_INVALID_PARAM;
+        if (on)
+            b.relayStates |= 1u << relay;
+        else
+            b.relayStates &= ~(1u << relay);
+        return TVLO_ERR_NONE;
+    });
 }
 
 // ---- Inspection --------------------------------------------------------

@@ -138,6 +138,12 @@ private:
     BoardState* FindBoard(uint32_t board);
     Channel* FindChannel(tvlo_chan_handle_t handle);
     tvlo_err_t BoardFault(BoardState& board, const char* call);
+    // Runs `body(board)` or `body(channel, board)` under the lock once the
+    // board or channel is known and the call's scripted fault has passed.
+    template <typename Body>
+    tvlo_err_t OnBoard(uint32_t board, const char* call, Body&& body);
+    template <typename Body>
+    tvlo_err_t OnChannel(tvlo_chan_handle_t handle, const char* call, Body&& body);
 
     std::vector<EventThread::Timer> BuildTimers();
     void RunTimed(void (Machine::*step)(uint32_t, uint64_t, Notifications&), uint32_t board,
