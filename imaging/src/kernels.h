@@ -46,7 +46,7 @@ struct Kernels {
     void (*horizontal)(const int16_t* values, const HorizontalTap* taps, uint8_t* dst, int width);
 };
 
-// The portable row functions; the vector kernels use them for rows shorter
+// The portable kernels; the vector kernels also use them for rows shorter
 // than one vector step (longer rows end with a step that overlaps the one
 // before it).
 void convertRowPairPortable(const uint8_t* y0, const uint8_t* y1, const uint8_t* u, const uint8_t* v,
