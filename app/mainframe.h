@@ -161,11 +161,18 @@ private:
     // ---- Preview, board information and I/O helpers ----------------------
     // (mainframe_preview.cpp)
     static constexpr int LARGE_SLOT_COUNT = 16;
+    // The slot channel that means "no channel"; its label reads "-1".
+    static constexpr int NO_CHANNEL = -2;
+    // Pause between the end of one preview pass and the next.
+    static constexpr int PREVIEW_INTERVAL_MS = 5;
     // The slot's record; null for a number outside the records (also once
     // the exit sequence has emptied them).
     const VideoPanel* PanelAt(int slot) const;
     // The row sizer that holds the slot's column.
     wxBoxSizer* RowSizerOfSlot(int slot) const;
+    // The board's record of a channel; null without a board, or when the
+    // channel is not one of the board's inputs.
+    static BoardChannel* ChannelRecord(TalveroBoard* board, int channel);
     // The current board's record of the slot's channel; null when the slot
     // has no channel or the channel is not one of the board's inputs.
     BoardChannel* ChannelOfSlot(int slot) const;

@@ -116,16 +116,15 @@ void Mainframe::OnChannelConnection(tvlo_chan_handle_t handle, bool connected)
     const int position = FindBoardPosition(tvlo_get_chan_board_index(handle));
     if (position < 0)
         return;
-    TalveroBoard& board = *m_boards[position];
-    BoardChannel* channels = board.GetChannels();
     const int channel = tvlo_get_chan_num(handle);
     // Only channels the board has records for: the library reports the
     // channels the program created, but a stray number must not index past
     // the array.
-    if (channels == nullptr || channel >= board.GetNumVideoInputs())
+    BoardChannel* record = ChannelRecord(m_boards[position].get(), channel);
+    if (record == nullptr)
         return;
 
-    channels[channel].video_connected = connected;
+    record->video_connected = connected;
     if (position == m_currentBoard) {
         for (size_t slot = 0; slot < m_videoPanels.size(); ++slot) {
             if (GetPanelChannel(static_cast<int>(slot)) == channel) {

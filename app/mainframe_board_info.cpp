@@ -67,7 +67,7 @@ void Mainframe::ShowBoardInfo()
         channels[i].SetCode(ChannelSizeCode(inputs, i));
 
     for (int slot = 0; slot < PREVIEW_SLOT_COUNT; ++slot)
-        SetPanelChannel(slot, -2);
+        SetPanelChannel(slot, NO_CHANNEL);
     AssignChannels();
     RefreshBoardSections();
     // The sizers above are laid out within their old space; the panel gives

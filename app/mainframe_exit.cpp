@@ -21,11 +21,8 @@ void Mainframe::ExitSequence()
     m_previewsRunning = false;
 
     // The library must stop calling into the program before any board goes.
-    if (callbacksInstalled) {
-        tvlo_set_video_alarm_callback(m_prevVideoAlarmCallback);
-        tvlo_set_signals_callback(m_prevSignalsCallback);
-        tvlo_set_sensor_callback(m_prevSensorCallback);
-    }
+    if (callbacksInstalled)
+        RestoreSdkCallbacks();
 
     if (m_progressDlg != nullptr) {
         m_progressDlg->SetTitle(_("Talvero Board Exit Progress"));

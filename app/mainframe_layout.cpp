@@ -398,7 +398,8 @@ wxBoxSizer* Mainframe::CreateSlotRow(wxBoxSizer* parent, int firstSlot, int coun
             row->Add(new wxStaticLine(m_mainPanel, wxID_STATIC, wxDefaultPosition,
                                       wxSize(1, -1), wxLI_VERTICAL),
                      0, wxALL | wxEXPAND, 1);
-        m_videoPanels.push_back(slot < 16 ? CreateLargeSlot(slot, row) : CreateSmallSlot(row));
+        m_videoPanels.push_back(slot < LARGE_SLOT_COUNT ? CreateLargeSlot(slot, row)
+                                                        : CreateSmallSlot(row));
     }
     return row;
 }

@@ -26,13 +26,9 @@
 namespace {
 
 constexpr int START_DELAY_MS = 100;
-constexpr int PREVIEW_INTERVAL_MS = 5;
-// The slot channel that means "no channel"; its label reads "-1".
-constexpr int NO_CHANNEL = -2;
 // The view radio box: item 0 puts inputs 1-16 in the large slots, item 1
 // inputs 17-32.
 constexpr int VIEW_INPUTS_1_16 = 0;
-constexpr int LARGE_SLOT_COUNT = 16;
 
 } // namespace
 
@@ -108,13 +104,13 @@ void Mainframe::RestartPreviews()
 
     TalveroBoard* board = CurrentBoard();
     if (board != nullptr && board->AreChannelsCreated()) {
-        const BoardChannel* channels = board->GetChannels();
         for (size_t each = 0; each < m_videoPanels.size(); ++each) {
             const int slot = static_cast<int>(each);
             if (!IsPanelShown(slot))
                 continue;
             const int channel = GetPanelChannel(slot);
-            if (channel < 0 || channel >= board->GetNumVideoInputs()) {
+            const BoardChannel* record = ChannelRecord(board, channel);
+            if (record == nullptr) {
                 ShowNoVideo(slot, true);
                 continue;
             }
@@ -122,7 +118,7 @@ void Mainframe::RestartPreviews()
             // until the library reports video on it.
             const bool streaming = board->StreamRawVideo(channel, true) == TVLO_ERR_NONE;
             // SetVideoDetected also shows or hides the slot's overlay.
-            SetVideoDetected(slot, streaming && channels[channel].video_connected);
+            SetVideoDetected(slot, streaming && record->video_connected);
         }
     }
 
@@ -190,18 +186,16 @@ void Mainframe::OnBoardSelected(wxCommandEvent& event)
 }
 
 // A move or size wipes every slot's picture; the next preview pass draws it
-// again. During the discovery (m_uiReady not yet set) and after the exit
-// sequence (slots gone) nothing is touched.
+// again. RefreshPanels touches nothing during the discovery (m_uiReady not
+// yet set) nor after the exit sequence (the slot records are gone).
 void Mainframe::OnMove(wxMoveEvent& /*event*/)
 {
-    if (m_uiReady && !m_exiting)
-        RefreshPanels();
+    RefreshPanels();
 }
 
 void Mainframe::OnSize(wxSizeEvent& event)
 {
-    if (m_uiReady && !m_exiting)
-        RefreshPanels();
+    RefreshPanels();
     event.Skip();
 }
 

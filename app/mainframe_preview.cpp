@@ -13,17 +13,14 @@
 
 #include <algorithm>
 #include <climits>
-#include <cstdlib>
+#include <cwchar>
 #include <memory>
-#include <string>
 
 #include "imgkit.h"
 #include "talvero_board.h"
 #include "tvlo_sdk.h"
 
 namespace {
-
-constexpr int kPreviewIntervalMs = 5;
 
 // Releases a frame obtained from the board library on every path out of the
 // work on one slot.
@@ -104,10 +101,11 @@ int Mainframe::GetPanelChannel(int slot) const
 {
     const VideoPanel* panel = PanelAt(slot);
     if (!panel)
-        return -2;
-    // The label holds channel + 1; text without digits reads as 0.
-    const std::string text = panel->channelLabel->GetLabel().ToStdString();
-    long number = std::strtol(text.c_str(), nullptr, 10);
+        return NO_CHANNEL;
+    // The label holds channel + 1; text without digits reads as 0. Read in
+    // place: the preview pass asks every visible slot on every pass.
+    const wxString text = panel->channelLabel->GetLabel();
+    long number = std::wcstol(text.wc_str(), nullptr, 10);
     if (number > INT_MAX)
         number = INT_MAX;
     if (number < INT_MIN + 1)
@@ -195,20 +193,23 @@ void Mainframe::AssignChannels()
     }
 }
 
+BoardChannel* Mainframe::ChannelRecord(TalveroBoard* board, int channel)
+{
+    if (channel < 0 || !board || channel >= board->GetNumVideoInputs())
+        return nullptr;
+    BoardChannel* channels = board->GetChannels();
+    return channels ? &channels[channel] : nullptr;
+}
+
 BoardChannel* Mainframe::ChannelOfSlot(int slot) const
 {
-    const int channel = GetPanelChannel(slot);
-    TalveroBoard* board = CurrentBoard();
-    if (channel < 0 || !board || !board->GetChannels() ||
-        channel >= board->GetNumVideoInputs())
-        return nullptr;
-    return &board->GetChannels()[channel];
+    return ChannelRecord(CurrentBoard(), GetPanelChannel(slot));
 }
 
 void Mainframe::SetVideoDetected(int slot, bool detected)
 {
-    BoardChannel* channel = ChannelOfSlot(slot);
     const int index = GetPanelChannel(slot);
+    BoardChannel* channel = ChannelRecord(CurrentBoard(), index);
     if (!channel || size_t(index) >= m_videoDetectedLabels.size())
         return;
     channel->SetVideoConnected(detected);
@@ -234,7 +235,7 @@ void Mainframe::OnPreviewTimer(wxTimerEvent& WXUNUSED(event))
             return;
         DrawPreviewSlot(slot);
     }
-    m_previewTimer.Start(kPreviewIntervalMs, wxTIMER_CONTINUOUS);
+    m_previewTimer.Start(PREVIEW_INTERVAL_MS, wxTIMER_CONTINUOUS);
 }
 
 void Mainframe::DrawPreviewSlot(int slot)
