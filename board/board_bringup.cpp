@@ -37,13 +37,12 @@ OpenResult TalveroBoard::Open(int32_t index)
         return {static_cast<int32_t>(result), OPEN_STAGE_FIRMWARE};
     }
 
-    result = SdkCall([&] { return tvlo_get_supported_vstd(board, &m_supportedStandards); });
-    if (result != TVLO_ERR_NONE) {
-        // Joins the firmware-load entry; the firmware's name tells the standards.
-        LogAppendSdkError(result, wxString::Format(_("Talvero Board %d: tvlo_get_supported_vstd"),
-                                                   m_boardIndex));
+    // A failure joins the firmware-load entry; the firmware's name then tells
+    // the standards.
+    result = LoggedSdkCall(wxString::Format(_("Talvero Board %d: tvlo_get_supported_vstd"), m_boardIndex),
+                           [&] { return tvlo_get_supported_vstd(board, &m_supportedStandards); });
+    if (result != TVLO_ERR_NONE)
         StandardsFromFirmwareName(m_firmwareFile);
-    }
 
     m_videoStandard = ChooseVideoStandard(m_supportedStandards, m_d1Allowed, m_ntscPreferred);
     m_videoStandardName = VideoStandardName(m_videoStandard);
@@ -66,14 +65,12 @@ tvlo_err_t TalveroBoard::ReadPciAttributes()
 {
     LogNewEntry(wxString::Format(_("Board %d: Getting PCI attributes..."), m_boardIndex));
 
-    tvlo_pci_attrib_t attrib;
-    std::memset(&attrib, 0, sizeof attrib);
-    const tvlo_err_t result = SdkCall(
-        [&] { return tvlo_get_pci_attrib(static_cast<uint32_t>(m_boardIndex), &attrib); });
-    if (result != TVLO_ERR_NONE) {
-        LogAppendSdkError(result, "tvlo_get_pci_attrib");
+    tvlo_pci_attrib_t attrib{};
+    const tvlo_err_t result = LoggedSdkCall("tvlo_get_pci_attrib", [&] {
+        return tvlo_get_pci_attrib(static_cast<uint32_t>(m_boardIndex), &attrib);
+    });
+    if (result != TVLO_ERR_NONE)
         return result;
-    }
 
     m_pciSlot = static_cast<int32_t>(attrib.slot_num);
     m_boardType = attrib.board_type;
@@ -95,7 +92,7 @@ tvlo_err_t TalveroBoard::ReadPciAttributes()
 void TalveroBoard::ApplySdkSettings()
 {
     // Failures are ignored: the library then keeps its own settings.
-    std::memset(&m_sdkSettings, 0, sizeof m_sdkSettings);
+    m_sdkSettings = {};
     if (SdkCall([&] { return tvlo_get_sdk_settings(&m_sdkSettings); }) != TVLO_ERR_NONE)
         return;
     // The library copies the bare file name during the call.
@@ -115,12 +112,11 @@ tvlo_err_t TalveroBoard::LoadFirmware()
 
     // The path is handed over whole, however long it is.
     const std::string path = BytesFromText(m_firmwareFile);
-    const tvlo_err_t result = SdkCall(
-        [&] { return tvlo_upgrade_firmware(static_cast<uint32_t>(m_boardIndex), path.c_str()); });
-    if (result != TVLO_ERR_NONE) {
-        LogAppendSdkError(result, "tvlo_upgrade_firmware");
+    const tvlo_err_t result = LoggedSdkCall("tvlo_upgrade_firmware", [&] {
+        return tvlo_upgrade_firmware(static_cast<uint32_t>(m_boardIndex), path.c_str());
+    });
+    if (result != TVLO_ERR_NONE)
         return result;
-    }
     MessageBus::Get().PostProgress(m_successText, PROGRESS_SAME_LINE);
     LogAppend(m_successText);
     return TVLO_ERR_NONE;

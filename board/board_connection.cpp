@@ -1,7 +1,6 @@
 #include "talvero_board.h"
 
 #include <algorithm>
-#include <cstring>
 #include <ctime>
 
 #include <wx/intl.h>
@@ -26,7 +25,7 @@ tvlo_err_t TalveroBoard::Connect()
     MessageBus& bus = MessageBus::Get();
     bus.PostProgress(wxString::Format(_("Board %d: Connecting..."), m_boardIndex), PROGRESS_NEW_LINE);
 
-    std::memset(&m_connectSettings, 0, sizeof m_connectSettings);
+    m_connectSettings = {};
     m_connectSettings.option_a = 1;
     m_connectSettings.option_b = 0;
     m_connectSettings.video_std = m_videoStandard;
@@ -73,14 +72,12 @@ tvlo_err_t TalveroBoard::ReadBoardAttributes()
 {
     LogNewEntry(wxString::Format(_("Board %d: Getting Attributes..."), m_boardIndex));
 
-    tvlo_board_attrib_t attrib;
-    std::memset(&attrib, 0, sizeof attrib);
-    const tvlo_err_t result = SdkCall(
-        [&] { return tvlo_get_board_attributes(static_cast<uint32_t>(m_boardIndex), &attrib); });
-    if (result != TVLO_ERR_NONE) {
-        LogAppendSdkError(result, "tvlo_get_board_attributes");
+    tvlo_board_attrib_t attrib{};
+    const tvlo_err_t result = LoggedSdkCall("tvlo_get_board_attributes", [&] {
+        return tvlo_get_board_attributes(static_cast<uint32_t>(m_boardIndex), &attrib);
+    });
+    if (result != TVLO_ERR_NONE)
         return result;
-    }
     m_boardType = attrib.board_type;
     m_boardName = ModelName(m_boardType); // a configured name wins over the table
     m_pciSlot = static_cast<int32_t>(attrib.slot_num);
@@ -93,14 +90,12 @@ tvlo_err_t TalveroBoard::ReadBoardConfig()
 {
     LogNewEntry(wxString::Format(_("Board %d: Getting Configuration..."), m_boardIndex));
 
-    tvlo_board_config_t config;
-    std::memset(&config, 0, sizeof config);
-    const tvlo_err_t result = SdkCall(
-        [&] { return tvlo_get_board_config(static_cast<uint32_t>(m_boardIndex), &config); });
-    if (result != TVLO_ERR_NONE) {
-        LogAppendSdkError(result, "tvlo_get_board_config");
+    tvlo_board_config_t config{};
+    const tvlo_err_t result = LoggedSdkCall("tvlo_get_board_config", [&] {
+        return tvlo_get_board_config(static_cast<uint32_t>(m_boardIndex), &config);
+    });
+    if (result != TVLO_ERR_NONE)
         return result;
-    }
 
     // The records carry the standard the board runs, not necessarily the one
     // it was connected with. Counts beyond what the board object holds are
@@ -129,14 +124,12 @@ tvlo_err_t TalveroBoard::ReadFirmwareVersion()
     LogNewEntry(wxString::Format(_("Board %d: Getting FW and Bootloader version info..."),
                                  m_boardIndex));
 
-    std::memset(&m_firmwareVersionInfo, 0, sizeof m_firmwareVersionInfo);
-    const tvlo_err_t result = SdkCall([&] {
+    m_firmwareVersionInfo = {};
+    const tvlo_err_t result = LoggedSdkCall("tvlo_get_firmware_version", [&] {
         return tvlo_get_firmware_version(static_cast<uint32_t>(m_boardIndex), &m_firmwareVersionInfo);
     });
-    if (result != TVLO_ERR_NONE) {
-        LogAppendSdkError(result, "tvlo_get_firmware_version");
+    if (result != TVLO_ERR_NONE)
         return result;
-    }
 
     const tvlo_firmware_ver_t& version = m_firmwareVersionInfo;
     m_firmwareVersion = wxString::Format("%d.%d.%d.%d", version.fw_major, version.fw_minor,
@@ -154,12 +147,11 @@ tvlo_err_t TalveroBoard::SendDateTime()
         _("Board %d: Sending elapsed time since midnight 1/1/1970 in seconds..."), m_boardIndex));
 
     const int64_t seconds = static_cast<int64_t>(std::time(nullptr));
-    const tvlo_err_t result = SdkCall(
-        [&] { return tvlo_set_date_time(static_cast<uint32_t>(m_boardIndex), seconds); });
-    if (result != TVLO_ERR_NONE) {
-        LogAppendSdkError(result, "tvlo_set_date_time");
+    const tvlo_err_t result = LoggedSdkCall("tvlo_set_date_time", [&] {
+        return tvlo_set_date_time(static_cast<uint32_t>(m_boardIndex), seconds);
+    });
+    if (result != TVLO_ERR_NONE)
         return result;
-    }
     LogAppend(m_successText);
     return TVLO_ERR_NONE;
 }
@@ -168,12 +160,10 @@ tvlo_err_t TalveroBoard::EnableTemperatureSignal(uint8_t first, uint8_t second)
 {
     LogNewEntry(wxString::Format(_("Board %d: Enabling board temperature reading..."), m_boardIndex));
 
-    const tvlo_err_t result = SdkCall([&] {
+    const tvlo_err_t result = LoggedSdkCall("tvlo_enable_temperature_signal", [&] {
         return tvlo_enable_temperature_signal(static_cast<uint8_t>(m_boardIndex), first, second);
     });
-    if (result != TVLO_ERR_NONE)
-        LogAppendSdkError(result, "tvlo_enable_temperature_signal");
-    else
+    if (result == TVLO_ERR_NONE)
         LogAppend(m_successText);
     return result;
 }

@@ -1,5 +1,6 @@
-// debug_log.h - the three ways a board step writes to the debug log: open a
-// new entry, append its outcome, or append the library's error for a call.
+// debug_log.h - the ways a board step writes to the debug log: open a new
+// entry, append its outcome, or write the library's error for a call as a new
+// entry or appended to the step's entry.
 #ifndef TVLO_DEBUG_LOG_H
 #define TVLO_DEBUG_LOG_H
 
@@ -16,6 +17,12 @@ inline void LogNewEntry(const wxString& text)
 inline void LogAppend(const wxString& text)
 {
     WriteLog(text, true, DEBUG_LOG_FILE_NAME);
+}
+
+// Opens an entry with callName, ": " and the library's text for code.
+inline void LogNewSdkError(tvlo_err_t code, const wxString& callName)
+{
+    LogSdkError(code, false, DEBUG_LOG_FILE_NAME, callName);
 }
 
 // Appends callName, ": " and the library's text for code.

@@ -2,7 +2,7 @@
 
 #include <wx/intl.h>
 
-#include "log_files.h"
+#include "debug_log.h"
 #include "sdk_call.h"
 
 namespace {
@@ -59,18 +59,15 @@ void TalveroBoard::ReadSensors()
     // No usable map A: watch every sensor and write the maps back.
     SetAllSensorBits(SensorMap::A);
     SetAllSensorBits(SensorMap::B);
-    LogSdkError(result, false, DEBUG_LOG_FILE_NAME,
-                wxString::Format(_("Talvero Board %d: tvlo_get_sensors"), m_boardIndex));
+    LogNewSdkError(result, wxString::Format(_("Talvero Board %d: tvlo_get_sensors"), m_boardIndex));
     ConfigureSensors();
 }
 
 void TalveroBoard::ConfigureSensors()
 {
     const uint32_t board = static_cast<uint32_t>(m_boardIndex);
-    const tvlo_err_t result = SdkCall([&] { return tvlo_config_sensors(board, m_sensorMapA, m_sensorMapB); });
-    if (result != TVLO_ERR_NONE)
-        LogSdkError(result, true, DEBUG_LOG_FILE_NAME,
-                    wxString::Format(_("Talvero Board %d: tvlo_config_sensors"), m_boardIndex));
+    LoggedSdkCall(wxString::Format(_("Talvero Board %d: tvlo_config_sensors"), m_boardIndex),
+                  [&] { return tvlo_config_sensors(board, m_sensorMapA, m_sensorMapB); });
 
     uint32_t states = 0;
     SdkCall([&] { return tvlo_get_sensor_states(board, &states); });

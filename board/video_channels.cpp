@@ -1,7 +1,5 @@
 #include "talvero_board.h"
 
-#include <cstring>
-
 #include <wx/intl.h>
 
 #include "debug_log.h"
@@ -13,7 +11,7 @@ namespace {
 // The fixed video parameters of every channel the program creates.
 void FillVideoParams(tvlo_video_params_t& params)
 {
-    std::memset(&params, 0, sizeof params);
+    params = {};
     params.param_0 = 5;
     params.param_20 = 0;
     params.param_24 = 10;
@@ -44,8 +42,7 @@ tvlo_err_t TalveroBoard::CreateVideoChannels()
     MessageBus::Get().PostProgress(
         wxString::Format(_("Board %d: Creating Video Channels..."), m_boardIndex), PROGRESS_NEW_LINE);
 
-    tvlo_chan_def_t definition;
-    std::memset(&definition, 0, sizeof definition);
+    tvlo_chan_def_t definition{};
     definition.board_index = static_cast<uint8_t>(m_boardIndex);
     definition.option_17 = 1;
 
@@ -58,11 +55,11 @@ tvlo_err_t TalveroBoard::CreateVideoChannels()
                                      channel));
 
         tvlo_chan_handle_t handle = 0;
-        const tvlo_err_t created = SdkCall(
-            [&] { return tvlo_create_chan_ex(&definition, &m_videoParams, &handle); });
+        const tvlo_err_t created = LoggedSdkCall("tvlo_create_chan_ex", [&] {
+            return tvlo_create_chan_ex(&definition, &m_videoParams, &handle);
+        });
         if (created != TVLO_ERR_NONE) {
             // The record stays without a handle; the next channel is tried.
-            LogAppendSdkError(created, "tvlo_create_chan_ex");
             result = created;
             continue;
         }
@@ -115,11 +112,10 @@ tvlo_err_t TalveroBoard::StopAllChannels()
 
 tvlo_err_t TalveroBoard::Disconnect()
 {
-    const tvlo_err_t result = SdkCall(
-        [&] { return tvlo_board_disconnect(static_cast<uint32_t>(m_boardIndex)); });
-    // Joins the exit sequence's "Disconnecting from board" entry.
-    if (result != TVLO_ERR_NONE)
-        LogAppendSdkError(result, "tvlo_board_disconnect");
+    // A failure joins the exit sequence's "Disconnecting from board" entry.
+    const tvlo_err_t result = LoggedSdkCall("tvlo_board_disconnect", [&] {
+        return tvlo_board_disconnect(static_cast<uint32_t>(m_boardIndex));
+    });
     m_channels = std::vector<BoardChannel>(); // releases the records
     return result;
 }
