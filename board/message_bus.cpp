@@ -54,7 +54,7 @@ void MessageBus::Dispatch(const wxCommandEvent& event)
     }
 }
 
-void MessageBus::PostEvent(int topic, int32_t value, const wxString& text, int32_t extra)
+void MessageBus::Post(int topic, int32_t value, const wxString& text, int32_t extra)
 {
     wxCommandEvent event(EVT_BUS_MESSAGE, topic);
     event.SetString(text);
@@ -65,20 +65,15 @@ void MessageBus::PostEvent(int topic, int32_t value, const wxString& text, int32
 
 void MessageBus::PostProgress(const wxString& text, int lineMode)
 {
-    PostEvent(TOPIC_PROGRESS, lineMode, text, 0);
+    Post(TOPIC_PROGRESS, lineMode, text, 0);
 }
 
 void MessageBus::Post(int topic, int32_t value)
 {
-    PostEvent(topic, value, wxString(), 0);
-}
-
-void MessageBus::Post(int topic, int32_t value, const wxString& text, int32_t extra)
-{
-    PostEvent(topic, value, text, extra);
+    Post(topic, value, wxString(), 0);
 }
 
 void MessageBus::Post(int topic, int32_t extra, int32_t value)
 {
-    PostEvent(topic, value, wxString(), extra);
+    Post(topic, value, wxString(), extra);
 }

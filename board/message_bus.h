@@ -83,7 +83,6 @@ private:
     MessageBus() = default;
 
     static bool IsValidTopic(int topic);
-    void PostEvent(int topic, int32_t value, const wxString& text, int32_t extra);
 
     std::mutex m_lock; // guards m_subscribers: windows come and go on the GUI thread
     std::vector<BusSubscriber> m_subscribers;
