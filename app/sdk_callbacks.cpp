@@ -16,8 +16,12 @@
 
 namespace {
 
-// The degree sign, UTF-8 encoded.
-const char DEGREE_SIGN[] = "\xC2\xB0";
+// A number with the degree sign (UTF-8 encoded) and the unit letter:
+// "63.5°C".
+wxString InDegrees(const wxString& number, const char* unit)
+{
+    return number + wxString::FromUTF8("\xC2\xB0") + unit;
+}
 
 // printf-style formatting into a local buffer; the formats used here are
 // short and hold only integers, which no locale changes.
@@ -58,13 +62,12 @@ void PostTemperatures(uint32_t board, const tvlo_signal_info_t& info)
 {
     // The board temperature takes its warning from the core value too.
     const bool warning = info.signal_value >= TEMPERATURE_WARNING_C;
-    const wxString core =
-        FormatText("%u.%u", info.signal_value, info.signal_data) + wxString::FromUTF8(DEGREE_SIGN) + "C";
+    const wxString core = InDegrees(FormatText("%u.%u", info.signal_value, info.signal_data), "C");
     MessageBus::Get().Post(TOPIC_CORE_TEMPERATURE, static_cast<int>(board),
                            TemperatureText(core, warning), -1);
 
     const wxString boardCelsius =
-        FormatText("%u", static_cast<unsigned>(info.board_temp)) + wxString::FromUTF8(DEGREE_SIGN) + "C";
+        InDegrees(FormatText("%u", static_cast<unsigned>(info.board_temp)), "C");
     MessageBus::Get().Post(TOPIC_BOARD_TEMPERATURE, static_cast<int>(board),
                            TemperatureText(boardCelsius, warning), static_cast<int>(info.fan_status));
 }
@@ -79,7 +82,7 @@ wxString FahrenheitText(const wxString& celsius)
     char buffer[64];
     const std::to_chars_result end =
         std::to_chars(buffer, buffer + sizeof buffer, fahrenheit, std::chars_format::fixed, 1);
-    return wxString::FromUTF8(buffer, end.ptr - buffer) + wxString::FromUTF8(DEGREE_SIGN) + "F";
+    return InDegrees(wxString::FromUTF8(buffer, end.ptr - buffer), "F");
 }
 
 void OnSdkSignal(uint32_t board_index, const tvlo_signal_info_t* info)
