@@ -22,8 +22,8 @@ About::About()
     Init();
 }
 
-About::About(wxWindow* parent, wxWindowID id, const wxString& title,
-             const wxPoint& pos, const wxSize& size, long style)
+About::About(wxWindow* parent, wxWindowID id, const wxString& title, const wxPoint& pos,
+             const wxSize& size, long style)
 {
     Init();
     Create(parent, id, title, pos, size, style);
@@ -38,8 +38,8 @@ void About::Init()
 }
 
 // The size given is only a start: the box is fitted to its sizer.
-bool About::Create(wxWindow* parent, wxWindowID id, const wxString& title,
-                   const wxPoint& pos, const wxSize& size, long style)
+bool About::Create(wxWindow* parent, wxWindowID id, const wxString& title, const wxPoint& pos,
+                   const wxSize& size, long style)
 {
     SetExtraStyle(wxWS_EX_BLOCK_EVENTS);
     wxDialog::Create(parent, id, title, pos, size, style, "dialog");
@@ -77,11 +77,11 @@ void About::CreateControls()
     wxBoxSizer* sizer = new wxBoxSizer(wxVERTICAL);
     SetSizer(sizer);
 
-    m_versionText = AddCentredLine(this, sizer, _("TalveroDVR Control Center v1.0.0.31931"),
-                                   wxPoint(5, 85));
+    m_versionText =
+        AddCentredLine(this, sizer, _("TalveroDVR Control Center v1.0.0.31931"), wxPoint(5, 85));
     m_companyText = AddCentredLine(this, sizer, _("Talvero Video Systems"), wxPoint(5, 105));
-    m_rightsText = AddCentredLine(this, sizer, _("(c) 2026. All rights reserved."),
-                                  wxPoint(5, 120));
+    m_rightsText =
+        AddCentredLine(this, sizer, _("(c) 2026. All rights reserved."), wxPoint(5, 120));
 
     m_okButton = new wxButton(this, ID_ABOUT_OK, _("OK"), wxPoint(100, 140), wxSize(75, -1), 0,
                               wxDefaultValidator, "button");

@@ -13,12 +13,12 @@ class About : public wxDialog {
 
 public:
     About();
-    About(wxWindow* parent, wxWindowID id, const wxString& title,
-          const wxPoint& pos, const wxSize& size, long style);
+    About(wxWindow* parent, wxWindowID id, const wxString& title, const wxPoint& pos,
+          const wxSize& size, long style);
 
     void Init();
-    bool Create(wxWindow* parent, wxWindowID id, const wxString& title,
-                const wxPoint& pos, const wxSize& size, long style);
+    bool Create(wxWindow* parent, wxWindowID id, const wxString& title, const wxPoint& pos,
+                const wxSize& size, long style);
     void CreateControls();
 
     void OnOkClick(wxCommandEvent& event);

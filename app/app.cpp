@@ -23,8 +23,8 @@ bool TalveroControlCenterApp::OnInit()
     // wxDEFAULT_FRAME_STYLE without wxCLIP_CHILDREN.
     const long style =
         wxCAPTION | wxRESIZE_BORDER | wxSYSTEM_MENU | wxMINIMIZE_BOX | wxMAXIMIZE_BOX | wxCLOSE_BOX;
-    m_mainFrame = new Mainframe(nullptr, ID_MAINFRAME, _("tVLO Control Center"),
-                                wxDefaultPosition, wxSize(1024, 768), style);
+    m_mainFrame = new Mainframe(nullptr, ID_MAINFRAME, _("tVLO Control Center"), wxDefaultPosition,
+                                wxSize(1024, 768), style);
     // Showing it schedules the deferred start of the previews.
     m_mainFrame->Show(true);
     return true;

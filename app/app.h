@@ -19,7 +19,7 @@ public:
     int OnExit() override;
 
 private:
-    Mainframe* m_mainFrame = nullptr;  // owned by the window tree
+    Mainframe* m_mainFrame = nullptr; // owned by the window tree
 };
 
 wxDECLARE_APP(TalveroControlCenterApp);

@@ -3,6 +3,6 @@
 
 wxFont AppFont()
 {
-    return wxFont(8, wxFONTFAMILY_SWISS, wxFONTSTYLE_NORMAL, wxFONTWEIGHT_NORMAL, false,
-                  "Tahoma", wxFONTENCODING_DEFAULT);
+    return wxFont(8, wxFONTFAMILY_SWISS, wxFONTSTYLE_NORMAL, wxFONTWEIGHT_NORMAL, false, "Tahoma",
+                  wxFONTENCODING_DEFAULT);
 }

@@ -23,8 +23,8 @@ wxBEGIN_EVENT_TABLE(Mainframe, wxFrame)
     EVT_RADIOBOX(ID_VIEW_INPUTS_RADIO, Mainframe::OnViewInputs)
     EVT_TIMER(ID_START_TIMER, Mainframe::OnStartTimer)
     EVT_TIMER(ID_PREVIEW_TIMER, Mainframe::OnPreviewTimer)
-    EVT_COMMAND_RANGE(ID_RELAY_CHECKBOX_FIRST, ID_RELAY_CHECKBOX_LAST,
-                      wxEVT_CHECKBOX, Mainframe::OnRelayClicked)
+    EVT_COMMAND_RANGE(ID_RELAY_CHECKBOX_FIRST, ID_RELAY_CHECKBOX_LAST, wxEVT_CHECKBOX,
+                      Mainframe::OnRelayClicked)
     EVT_MOVE(Mainframe::OnMove)
     EVT_SHOW(Mainframe::OnShow)
     EVT_COMMAND(TOPIC_VIDEO_DETECTED, EVT_BUS_MESSAGE, Mainframe::OnBoardEvent)
@@ -58,8 +58,8 @@ Mainframe::Mainframe()
     Init();
 }
 
-Mainframe::Mainframe(wxWindow* parent, wxWindowID id, const wxString& caption,
-                     const wxPoint& pos, const wxSize& size, long style)
+Mainframe::Mainframe(wxWindow* parent, wxWindowID id, const wxString& caption, const wxPoint& pos,
+                     const wxSize& size, long style)
     : Mainframe()
 {
     Create(parent, id, caption, pos, size, style);

@@ -51,8 +51,8 @@ public:
     // Two-step creation: the default constructor only clears the members;
     // the full constructor also creates the window and runs the discovery.
     Mainframe();
-    Mainframe(wxWindow* parent, wxWindowID id, const wxString& caption,
-              const wxPoint& pos, const wxSize& size, long style);
+    Mainframe(wxWindow* parent, wxWindowID id, const wxString& caption, const wxPoint& pos,
+              const wxSize& size, long style);
     ~Mainframe() override;
 
     // Sets every control pointer to null.
@@ -76,8 +76,8 @@ public:
     // ---- Start-up discovery (mainframe_startup.cpp) ----------------------
     // Creates the window and discovers the boards; returns true or ends the
     // process with EXIT_CODE_STARTUP_FAILURE.
-    bool Create(wxWindow* parent, wxWindowID id, const wxString& caption,
-                const wxPoint& pos, const wxSize& size, long style);
+    bool Create(wxWindow* parent, wxWindowID id, const wxString& caption, const wxPoint& pos,
+                const wxSize& size, long style);
 
     // ---- Exit sequence (mainframe_exit.cpp) ------------------------------
     // Puts back the library's callbacks, disconnects every board, closes the
@@ -99,7 +99,6 @@ private:
     void CloseSdk();
 
 public:
-
     // ---- SDK callbacks and board events (mainframe_board_events.cpp) -----
     void RegisterSdkCallbacks();
     void RestoreSdkCallbacks();
@@ -216,8 +215,8 @@ private:
     void SubscribeToBoardTopics();
 
     // ---- State ------------------------------------------------------------
-    wxTimer m_startTimer;    // deferred start of the previews, 100 ms
-    wxTimer m_previewTimer;  // one preview pass, re-armed for 5 ms
+    wxTimer m_startTimer;   // deferred start of the previews, 100 ms
+    wxTimer m_previewTimer; // one preview pass, re-armed for 5 ms
 
     wxString m_successText;
     wxString m_yesText;
@@ -275,8 +274,8 @@ private:
     wxStaticLine* m_smallRowLine;
     wxGridBagSizer* m_videoStatusGrid;
 
-    int m_boardCount;    // boards kept by the discovery
-    int m_currentBoard;  // position in m_boards of the board shown
+    int m_boardCount;   // boards kept by the discovery
+    int m_currentBoard; // position in m_boards of the board shown
     std::vector<std::unique_ptr<TalveroBoard>> m_boards;
     // Created by the discovery, deleted by the exit sequence; a child window,
     // so the window tree destroys it if the exit sequence never ran.
@@ -288,10 +287,10 @@ private:
     tvlo_sensor_callback_t m_prevSensorCallback;
     tvlo_signals_callback_t m_prevSignalsCallback;
 
-    std::vector<wxStaticText*> m_triggerLabels;        // trigger i at index i
-    std::vector<wxCheckBox*> m_relayCheckBoxes;        // relay i at index i
-    std::vector<wxStaticText*> m_videoDetectedLabels;  // input i at index i
-    std::vector<VideoPanel> m_videoPanels;             // slot i at index i
+    std::vector<wxStaticText*> m_triggerLabels;       // trigger i at index i
+    std::vector<wxCheckBox*> m_relayCheckBoxes;       // relay i at index i
+    std::vector<wxStaticText*> m_videoDetectedLabels; // input i at index i
+    std::vector<VideoPanel> m_videoPanels;            // slot i at index i
 };
 
 // Position of the combo box's current text among its items; -1 when none

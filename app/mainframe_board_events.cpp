@@ -134,7 +134,7 @@ void Mainframe::OnChannelConnection(tvlo_chan_handle_t handle, bool connected)
         }
     }
 
-    const wxString format = connected ? _("Board %d: Channel %d Connected")
-                                      : _("Board %d: Channel %d Disconnected");
+    const wxString format =
+        connected ? _("Board %d: Channel %d Connected") : _("Board %d: Channel %d Disconnected");
     WriteLog(wxString::Format(format, position, channel), false, DEBUG_LOG_FILE_NAME);
 }

@@ -102,11 +102,11 @@ void Mainframe::ShowBoardValues(const TalveroBoard& board)
 // large slots, any other count all 32 slots.
 void Mainframe::ArrangeVideoArea(int inputs)
 {
-    uint32_t largeSlots = 0xFFFF;  // bit s: large slot s is shown
+    uint32_t largeSlots = 0xFFFF; // bit s: large slot s is shown
     if (inputs == 4)
-        largeSlots = 0x0033;       // slots 0, 1, 4, 5
+        largeSlots = 0x0033; // slots 0, 1, 4, 5
     else if (inputs == 8)
-        largeSlots = 0x0377;       // slots 0, 1, 2, 4, 5, 6, 8, 9
+        largeSlots = 0x0377; // slots 0, 1, 2, 4, 5, 6, 8, 9
     const bool row3 = inputs != 4;
     const bool row4 = inputs != 4 && inputs != 8;
     const bool smallArea = inputs != 4 && inputs != 8 && inputs != 16;

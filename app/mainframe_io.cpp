@@ -19,7 +19,7 @@
 
 namespace {
 
-using ItemRange = std::pair<int, int>;  // first and last grid item, inclusive
+using ItemRange = std::pair<int, int>; // first and last grid item, inclusive
 
 void HideItems(wxGridBagSizer* grid, const std::vector<ItemRange>& ranges)
 {
@@ -39,10 +39,14 @@ void SetSeparatorSpans(wxGridBagSizer* grid, int firstItem, int lastItem, int ro
 std::vector<ItemRange> HiddenVideoStatusItems(int inputs)
 {
     switch (inputs) {
-    case 4: return {{9, 32}, {38, 84}};
-    case 8: return {{17, 32}, {42, 84}};
-    case 16: return {{50, 84}};
-    default: return {};
+    case 4:
+        return {{9, 32}, {38, 84}};
+    case 8:
+        return {{17, 32}, {42, 84}};
+    case 16:
+        return {{50, 84}};
+    default:
+        return {};
     }
 }
 
@@ -50,10 +54,14 @@ std::vector<ItemRange> HiddenVideoStatusItems(int inputs)
 std::vector<ItemRange> HiddenIoItems(int count)
 {
     switch (count) {
-    case 4: return {{7, 14}, {19, 39}};
-    case 8: return {{23, 39}};
-    case 12: return {{28, 31}, {36, 39}};
-    default: return {};
+    case 4:
+        return {{7, 14}, {19, 39}};
+    case 8:
+        return {{23, 39}};
+    case 12:
+        return {{28, 31}, {36, 39}};
+    default:
+        return {};
     }
 }
 
@@ -90,8 +98,7 @@ void Mainframe::LayoutSensors()
 {
     const TalveroBoard* board = CurrentBoard();
     if (board)
-        LayoutIoSection(board->GetNumSensors(), m_triggerCountValue, m_triggersLine,
-                        m_triggerGrid);
+        LayoutIoSection(board->GetNumSensors(), m_triggerCountValue, m_triggersLine, m_triggerGrid);
 }
 
 void Mainframe::LayoutRelays()

@@ -52,7 +52,7 @@ void Mainframe::CreateControls()
     CreateMenu();
 
     m_mainPanel = new wxPanel(this, ID_MAIN_PANEL, wxPoint(0, 0), wxDefaultSize, wxTAB_TRAVERSAL);
-    m_mainPanel->SetFont(AppFont());  // every control on the panel inherits it
+    m_mainPanel->SetFont(AppFont()); // every control on the panel inherits it
     wxBoxSizer* topSizer = new wxBoxSizer(wxHORIZONTAL);
     m_mainPanel->SetSizer(topSizer);
 
@@ -64,9 +64,9 @@ void Mainframe::CreateControls()
     CreateRelaySection();
     CreateViewRadio();
 
-    topSizer->Add(new wxStaticLine(m_mainPanel, wxID_STATIC, wxDefaultPosition, wxDefaultSize,
-                                   wxLI_VERTICAL),
-                  0, wxALL | wxEXPAND, 1);
+    topSizer->Add(
+        new wxStaticLine(m_mainPanel, wxID_STATIC, wxDefaultPosition, wxDefaultSize, wxLI_VERTICAL),
+        0, wxALL | wxEXPAND, 1);
     CreateVideoArea(topSizer);
 
     SubscribeToBoardTopics();
@@ -119,9 +119,9 @@ wxStaticText* Mainframe::AddInfoRow(wxBoxSizer* group, std::vector<wxStaticText*
 {
     wxBoxSizer* row = new wxBoxSizer(wxHORIZONTAL);
     group->Add(row, 0, 0, 0);
-    wxStaticText* captionLabel = new wxStaticText(m_mainPanel, wxID_STATIC, caption,
-                                                  wxDefaultPosition, wxSize(100, -1),
-                                                  wxALIGN_RIGHT | wxST_NO_AUTORESIZE);
+    wxStaticText* captionLabel =
+        new wxStaticText(m_mainPanel, wxID_STATIC, caption, wxDefaultPosition, wxSize(100, -1),
+                         wxALIGN_RIGHT | wxST_NO_AUTORESIZE);
     row->Add(captionLabel, 0, wxTOP | wxBOTTOM | wxALIGN_CENTER_VERTICAL, 3);
     captions.push_back(captionLabel);
     wxStaticText* valueLabel = new wxStaticText(m_mainPanel, valueId, value, wxDefaultPosition,
@@ -138,9 +138,9 @@ void Mainframe::CreateInfoRows()
     m_leftColumnSizer->Add(new wxStaticLine(m_mainPanel, wxID_STATIC, wxDefaultPosition,
                                             wxSize(245, -1), wxLI_HORIZONTAL),
                            0, wxTOP | wxBOTTOM | wxALIGN_CENTER_HORIZONTAL, 1);
-    wxStaticText* heading = new wxStaticText(m_mainPanel, wxID_STATIC,
-                                             _("Current Board Information"), wxDefaultPosition,
-                                             wxDefaultSize, 0);
+    wxStaticText* heading =
+        new wxStaticText(m_mainPanel, wxID_STATIC, _("Current Board Information"),
+                         wxDefaultPosition, wxDefaultSize, 0);
     wxFont underlined = AppFont();
     underlined.SetUnderlined(true);
     heading->SetFont(underlined);
@@ -150,39 +150,41 @@ void Mainframe::CreateInfoRows()
     std::vector<wxStaticText*> captions;
     m_infoRowsSizer = new wxBoxSizer(wxVERTICAL);
     m_leftColumnSizer->Add(m_infoRowsSizer, 0, wxLEFT | wxEXPAND, 0);
-    m_videoStandardValue = AddInfoRow(m_infoRowsSizer, captions, _("Video Standard:"),
-                                      ID_VIDEO_STANDARD_VALUE, wxEmptyString, 145,
-                                      wxST_NO_AUTORESIZE);
-    m_coreTemperatureValue = AddInfoRow(m_infoRowsSizer, captions, _("Core Temperature:"),
-                                        ID_CORE_TEMPERATURE_VALUE, checking, 145,
-                                        wxST_NO_AUTORESIZE);
-    m_boardTemperatureValue = AddInfoRow(m_infoRowsSizer, captions, _("Board Temperature:"),
-                                         ID_BOARD_TEMPERATURE_VALUE, checking, 145,
-                                         wxST_NO_AUTORESIZE, &m_boardTemperatureRow);
+    m_videoStandardValue =
+        AddInfoRow(m_infoRowsSizer, captions, _("Video Standard:"), ID_VIDEO_STANDARD_VALUE,
+                   wxEmptyString, 145, wxST_NO_AUTORESIZE);
+    m_coreTemperatureValue =
+        AddInfoRow(m_infoRowsSizer, captions, _("Core Temperature:"), ID_CORE_TEMPERATURE_VALUE,
+                   checking, 145, wxST_NO_AUTORESIZE);
+    m_boardTemperatureValue =
+        AddInfoRow(m_infoRowsSizer, captions, _("Board Temperature:"), ID_BOARD_TEMPERATURE_VALUE,
+                   checking, 145, wxST_NO_AUTORESIZE, &m_boardTemperatureRow);
     m_fan1Value = AddInfoRow(m_infoRowsSizer, captions, _("Fan 1:"), ID_FAN1_VALUE, _("OK"), 50, 0,
                              &m_fan1Row);
     m_fan2Value = AddInfoRow(m_infoRowsSizer, captions, _("Fan 2:"), ID_FAN2_VALUE, _("OK"), 50, 0,
                              &m_fan2Row);
-    m_romableFirmwareValue = AddInfoRow(m_infoRowsSizer, captions, _("Romable Firmware:"),
-                                        ID_ROMABLE_FIRMWARE_VALUE, wxEmptyString, 145,
-                                        wxST_NO_AUTORESIZE);
+    m_romableFirmwareValue =
+        AddInfoRow(m_infoRowsSizer, captions, _("Romable Firmware:"), ID_ROMABLE_FIRMWARE_VALUE,
+                   wxEmptyString, 145, wxST_NO_AUTORESIZE);
     m_pciSlotValue = AddInfoRow(m_infoRowsSizer, captions, _("PCI Slot:"), ID_PCI_SLOT_VALUE,
                                 wxEmptyString, 145, 0);
 
     wxBoxSizer* identity = new wxBoxSizer(wxVERTICAL);
     m_leftColumnSizer->Add(identity, 0, wxLEFT, 0);
-    m_serialNumberValue = AddInfoRow(identity, captions, _("Serial Number:"), ID_SERIAL_NUMBER_VALUE,
-                                     wxEmptyString, 145, wxST_NO_AUTORESIZE);
-    m_firmwareVersionValue = AddInfoRow(identity, captions, _("Firmware Version:"),
-                                        ID_FIRMWARE_VERSION_VALUE, wxEmptyString, 145,
-                                        wxST_NO_AUTORESIZE);
+    m_serialNumberValue =
+        AddInfoRow(identity, captions, _("Serial Number:"), ID_SERIAL_NUMBER_VALUE, wxEmptyString,
+                   145, wxST_NO_AUTORESIZE);
+    m_firmwareVersionValue =
+        AddInfoRow(identity, captions, _("Firmware Version:"), ID_FIRMWARE_VERSION_VALUE,
+                   wxEmptyString, 145, wxST_NO_AUTORESIZE);
     m_buildDateValue = AddInfoRow(identity, captions, _("FW Build Date:"), ID_BUILD_DATE_VALUE,
                                   wxEmptyString, 145, wxST_NO_AUTORESIZE);
-    m_bootloaderVersionValue = AddInfoRow(identity, captions, _("Bootloader Version:"),
-                                          ID_BOOTLOADER_VERSION_VALUE, wxEmptyString, 145,
-                                          wxST_NO_AUTORESIZE);
-    m_boardRevisionValue = AddInfoRow(identity, captions, _("Board Revision:"), ID_BOARD_REVISION_VALUE,
-                                      wxEmptyString, 145, wxST_NO_AUTORESIZE);
+    m_bootloaderVersionValue =
+        AddInfoRow(identity, captions, _("Bootloader Version:"), ID_BOOTLOADER_VERSION_VALUE,
+                   wxEmptyString, 145, wxST_NO_AUTORESIZE);
+    m_boardRevisionValue =
+        AddInfoRow(identity, captions, _("Board Revision:"), ID_BOARD_REVISION_VALUE, wxEmptyString,
+                   145, wxST_NO_AUTORESIZE);
     // No board value feeds the chip revision: its row stays hidden.
     wxBoxSizer* chipRevisionRow = nullptr;
     AddInfoRow(identity, captions, _("Chip Revision:"), ID_CHIP_REVISION_VALUE, wxEmptyString, 150,
@@ -199,12 +201,12 @@ void Mainframe::CreateInfoRows()
                                     wxEmptyString, 50, 0);
     m_audioInputsValue = AddInfoRow(m_ioSizer, captions, _("Audio Inputs:"), ID_AUDIO_INPUTS_VALUE,
                                     wxEmptyString, 50, 0);
-    m_spotMonitorsValue = AddInfoRow(m_ioSizer, captions, _("Spot Monitors:"), ID_SPOT_MONITORS_VALUE,
-                                     wxEmptyString, 50, 0);
-    m_encodersValue = AddInfoRow(m_ioSizer, captions, _("Encoders:"), ID_ENCODERS_VALUE, wxEmptyString,
-                                 50, 0);
-    m_decodersValue = AddInfoRow(m_ioSizer, captions, _("Decoders:"), ID_DECODERS_VALUE, wxEmptyString,
-                                 50, 0);
+    m_spotMonitorsValue = AddInfoRow(m_ioSizer, captions, _("Spot Monitors:"),
+                                     ID_SPOT_MONITORS_VALUE, wxEmptyString, 50, 0);
+    m_encodersValue =
+        AddInfoRow(m_ioSizer, captions, _("Encoders:"), ID_ENCODERS_VALUE, wxEmptyString, 50, 0);
+    m_decodersValue =
+        AddInfoRow(m_ioSizer, captions, _("Decoders:"), ID_DECODERS_VALUE, wxEmptyString, 50, 0);
     m_audioOutPortsValue = AddInfoRow(m_ioSizer, captions, _("Audio-out Ports:"),
                                       ID_AUDIO_OUT_PORTS_VALUE, wxEmptyString, 50, 0);
     WidenCaptionsToFit(captions);
@@ -250,23 +252,23 @@ void Mainframe::FillIoGrid(wxGridBagSizer* grid, const wxSize& numberSize, long 
                            const std::function<void(int, const wxGBPosition&, bool)>& makeState)
 {
     const auto addNumber = [&](int number, const wxGBPosition& cell) {
-        grid->Add(new wxStaticText(m_mainPanel, wxID_STATIC, NumberText(number),
-                                   wxDefaultPosition, numberSize, numberStyle),
+        grid->Add(new wxStaticText(m_mainPanel, wxID_STATIC, NumberText(number), wxDefaultPosition,
+                                   numberSize, numberStyle),
                   cell, wxGBSpan(1, 1), wxALL | wxALIGN_CENTER, 0);
     };
     for (int k = 0; k < 8; ++k) {
         addNumber(k + 1, wxGBPosition(0, 2 * k));
         if (k < 7)
-            grid->Add(new wxStaticLine(m_mainPanel, wxID_STATIC, wxDefaultPosition,
-                                       wxDefaultSize, wxLI_VERTICAL),
+            grid->Add(new wxStaticLine(m_mainPanel, wxID_STATIC, wxDefaultPosition, wxDefaultSize,
+                                       wxLI_VERTICAL),
                       wxGBPosition(0, 2 * k + 1), COLUMN_SEPARATOR_SPAN, wxALL | wxEXPAND,
                       separatorBorder);
     }
     for (int k = 0; k < 8; ++k)
         makeState(k, wxGBPosition(1, 2 * k), true);
-    grid->Add(new wxStaticLine(m_mainPanel, wxID_STATIC, wxDefaultPosition, wxDefaultSize,
-                               wxLI_VERTICAL),
-              wxGBPosition(2, 0), wxGBSpan(1, 16), wxALL | wxEXPAND, 2);
+    grid->Add(
+        new wxStaticLine(m_mainPanel, wxID_STATIC, wxDefaultPosition, wxDefaultSize, wxLI_VERTICAL),
+        wxGBPosition(2, 0), wxGBSpan(1, 16), wxALL | wxEXPAND, 2);
     for (int k = 0; k < 8; ++k)
         addNumber(k + 9, wxGBPosition(3, 2 * k));
     for (int k = 0; k < 8; ++k)
@@ -275,8 +277,8 @@ void Mainframe::FillIoGrid(wxGridBagSizer* grid, const wxSize& numberSize, long 
 
 void Mainframe::CreateTriggerSection()
 {
-    m_triggersLine = new wxStaticLine(m_mainPanel, wxID_STATIC, wxDefaultPosition,
-                                      wxSize(250, -1), wxLI_HORIZONTAL);
+    m_triggersLine = new wxStaticLine(m_mainPanel, wxID_STATIC, wxDefaultPosition, wxSize(250, -1),
+                                      wxLI_HORIZONTAL);
     m_ioSizer->Add(m_triggersLine, 0, wxLEFT | wxRIGHT | wxTOP | wxALIGN_CENTER_HORIZONTAL, 1);
     m_triggerCountValue = AddSectionHeader(28, _("Input Triggers:"), wxSize(3, 5));
 
@@ -286,9 +288,9 @@ void Mainframe::CreateTriggerSection()
     // The labels of triggers 1-8 have a fixed width, those of 9-16 not.
     FillIoGrid(m_triggerGrid, wxDefaultSize, 0, 1,
                [this](int /*trigger*/, const wxGBPosition& cell, bool upperHalf) {
-                   wxStaticText* label = new wxStaticText(
-                       m_mainPanel, wxID_STATIC, m_noText, wxDefaultPosition,
-                       upperHalf ? wxSize(25, -1) : wxDefaultSize, wxALIGN_CENTRE);
+                   wxStaticText* label =
+                       new wxStaticText(m_mainPanel, wxID_STATIC, m_noText, wxDefaultPosition,
+                                        upperHalf ? wxSize(25, -1) : wxDefaultSize, wxALIGN_CENTRE);
                    label->SetForegroundColour(RED);
                    m_triggerGrid->Add(label, cell, wxGBSpan(1, 1), wxALL | wxALIGN_CENTER, 2);
                    m_triggerLabels.push_back(label);
@@ -297,8 +299,8 @@ void Mainframe::CreateTriggerSection()
 
 void Mainframe::CreateRelaySection()
 {
-    m_relaysLine = new wxStaticLine(m_mainPanel, wxID_STATIC, wxDefaultPosition,
-                                    wxSize(250, -1), wxLI_HORIZONTAL);
+    m_relaysLine = new wxStaticLine(m_mainPanel, wxID_STATIC, wxDefaultPosition, wxSize(250, -1),
+                                    wxLI_HORIZONTAL);
     m_ioSizer->Add(m_relaysLine, 0, wxTOP | wxBOTTOM | wxALIGN_CENTER_HORIZONTAL, 3);
     m_relayCountValue = AddSectionHeader(27, _("Alarm Outputs:"), wxSize(3, 3));
 
@@ -318,14 +320,14 @@ void Mainframe::CreateRelaySection()
 // would cut the box off.
 void Mainframe::AddRelayCell(int relay, const wxGBPosition& cell)
 {
-    wxPanel* cellPanel = new wxPanel(m_mainPanel, wxID_ANY, wxDefaultPosition, wxDefaultSize,
-                                     wxBORDER_NONE);
+    wxPanel* cellPanel =
+        new wxPanel(m_mainPanel, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxBORDER_NONE);
     m_relayGrid->Add(cellPanel, cell, wxGBSpan(1, 1), wxALL | wxALIGN_CENTER, 0);
     wxBoxSizer* cellSizer = new wxBoxSizer(wxHORIZONTAL);
     cellPanel->SetSizer(cellSizer);
     cellSizer->Add(5, 5, 0, wxALL | wxALIGN_CENTER_VERTICAL, 0);
-    wxCheckBox* checkBox = new wxCheckBox(cellPanel, ID_RELAY_CHECKBOX_FIRST + relay,
-                                          wxEmptyString, wxDefaultPosition, wxDefaultSize, 0);
+    wxCheckBox* checkBox = new wxCheckBox(cellPanel, ID_RELAY_CHECKBOX_FIRST + relay, wxEmptyString,
+                                          wxDefaultPosition, wxDefaultSize, 0);
     checkBox->SetValue(false);
     cellSizer->Add(checkBox, 0, wxALL | wxALIGN_CENTER_VERTICAL, 2);
     m_relayCheckBoxes.push_back(checkBox);
@@ -333,14 +335,13 @@ void Mainframe::AddRelayCell(int relay, const wxGBPosition& cell)
 
 void Mainframe::CreateViewRadio()
 {
-    m_ioSizer->Add(new wxStaticLine(m_mainPanel, wxID_STATIC, wxDefaultPosition,
-                                    wxSize(250, -1), wxLI_HORIZONTAL),
+    m_ioSizer->Add(new wxStaticLine(m_mainPanel, wxID_STATIC, wxDefaultPosition, wxSize(250, -1),
+                                    wxLI_HORIZONTAL),
                    0, wxTOP | wxBOTTOM | wxALIGN_CENTER_HORIZONTAL, 4);
     const wxString views[] = {_("&View Video Inputs 1-16"), _("&View Video Inputs 17-32")};
     m_viewInputsRadio = new wxRadioBox(m_mainPanel, ID_VIEW_INPUTS_RADIO,
                                        _("View In Large Displays"), wxDefaultPosition,
-                                       wxDefaultSize, WXSIZEOF(views), views, 2,
-                                       wxRA_SPECIFY_ROWS);
+                                       wxDefaultSize, WXSIZEOF(views), views, 2, wxRA_SPECIFY_ROWS);
     m_viewInputsRadio->SetSelection(0);
     m_ioSizer->Add(m_viewInputsRadio, 0, wxTOP | wxEXPAND, 2);
 }
@@ -367,8 +368,8 @@ void Mainframe::CreateVideoArea(wxBoxSizer* topSizer)
     wxBoxSizer* smallRows = new wxBoxSizer(wxVERTICAL);
     m_smallAreaSizer->Add(smallRows, 1, wxALL | wxEXPAND, 0);
     m_smallRowSizer1 = CreateSlotRow(smallRows, 16, 8);
-    m_smallRowLine = new wxStaticLine(m_mainPanel, wxID_STATIC, wxDefaultPosition,
-                                      wxSize(-1, 1), wxLI_HORIZONTAL);
+    m_smallRowLine = new wxStaticLine(m_mainPanel, wxID_STATIC, wxDefaultPosition, wxSize(-1, 1),
+                                      wxLI_HORIZONTAL);
     m_smallRowLine->Hide();
     smallRows->Add(m_smallRowLine, 0, wxTOP | wxEXPAND, 2);
     m_smallRowSizer2 = CreateSlotRow(smallRows, 24, 8);
@@ -395,8 +396,8 @@ wxBoxSizer* Mainframe::CreateSlotRow(wxBoxSizer* parent, int firstSlot, int coun
     parent->Add(row, 1, wxALL | wxEXPAND, 0);
     for (int slot = firstSlot; slot < firstSlot + count; ++slot) {
         if (slot > firstSlot)
-            row->Add(new wxStaticLine(m_mainPanel, wxID_STATIC, wxDefaultPosition,
-                                      wxSize(1, -1), wxLI_VERTICAL),
+            row->Add(new wxStaticLine(m_mainPanel, wxID_STATIC, wxDefaultPosition, wxSize(1, -1),
+                                      wxLI_VERTICAL),
                      0, wxALL | wxEXPAND, 1);
         m_videoPanels.push_back(slot < LARGE_SLOT_COUNT ? CreateLargeSlot(slot, row)
                                                         : CreateSmallSlot(row));
@@ -420,15 +421,15 @@ VideoPanel Mainframe::CreateLargeSlot(int slot, wxBoxSizer* row)
     header->Add(new wxStaticText(m_mainPanel, wxID_STATIC, _("Video Input:"), wxDefaultPosition,
                                  wxDefaultSize, 0),
                 0, wxALL | wxALIGN_CENTER_VERTICAL, 1);
-    panel.channelLabel = new wxStaticText(m_mainPanel, wxID_STATIC, _("-1"), wxDefaultPosition,
-                                          wxDefaultSize, 0);
+    panel.channelLabel =
+        new wxStaticText(m_mainPanel, wxID_STATIC, _("-1"), wxDefaultPosition, wxDefaultSize, 0);
     header->Add(panel.channelLabel, 0, wxALL | wxALIGN_CENTER_VERTICAL, first ? 1 : 0);
 
     panel.drawingPanel = new wxPanel(m_mainPanel, wxID_ANY, wxDefaultPosition, wxDefaultSize,
                                      wxTAB_TRAVERSAL | wxBORDER_NONE);
     panel.columnSizer->Add(panel.drawingPanel, 1, wxALL | wxEXPAND, 0);
-    panel.innerPanel = new wxPanel(panel.drawingPanel, wxID_ANY, wxPoint(0, 0), wxSize(0, 0),
-                                   wxBORDER_NONE);
+    panel.innerPanel =
+        new wxPanel(panel.drawingPanel, wxID_ANY, wxPoint(0, 0), wxSize(0, 0), wxBORDER_NONE);
     AddOverlay(panel, _(" No Video Input Detected "));
     return panel;
 }
@@ -444,10 +445,10 @@ VideoPanel Mainframe::CreateSmallSlot(wxBoxSizer* row)
                                      wxTAB_TRAVERSAL | wxBORDER_NONE);
     panel.drawingPanel->Hide();
     panel.columnSizer->Add(panel.drawingPanel, 1, wxALL | wxEXPAND, 0);
-    panel.innerPanel = new wxPanel(panel.drawingPanel, wxID_ANY, wxPoint(0, 0), wxSize(0, 0),
-                                   wxBORDER_NONE);
-    panel.channelLabel = new wxStaticText(panel.drawingPanel, wxID_STATIC, _("-1"),
-                                          wxPoint(0, 0), wxDefaultSize, 0);
+    panel.innerPanel =
+        new wxPanel(panel.drawingPanel, wxID_ANY, wxPoint(0, 0), wxSize(0, 0), wxBORDER_NONE);
+    panel.channelLabel =
+        new wxStaticText(panel.drawingPanel, wxID_STATIC, _("-1"), wxPoint(0, 0), wxDefaultSize, 0);
     AddOverlay(panel, _(" No Input "));
     return panel;
 }
@@ -472,15 +473,15 @@ void Mainframe::CreateVideoStatusGrid(wxBoxSizer* box)
     box->Add(m_videoStatusGrid, 0, wxLEFT | wxRIGHT | wxTOP | wxALIGN_CENTER_HORIZONTAL, 0);
 
     const auto addCaption = [this](const wxString& text, int row) {
-        m_videoStatusGrid->Add(new wxStaticText(m_mainPanel, wxID_STATIC, text,
-                                                wxDefaultPosition, wxDefaultSize, wxALIGN_RIGHT),
+        m_videoStatusGrid->Add(new wxStaticText(m_mainPanel, wxID_STATIC, text, wxDefaultPosition,
+                                                wxDefaultSize, wxALIGN_RIGHT),
                                wxGBPosition(row, 0), wxGBSpan(1, 1), wxALL | wxALIGN_CENTER, 1);
     };
     const auto addNumber = [this](int number, int row, int column) {
         m_videoStatusGrid->Add(new wxStaticText(m_mainPanel, wxID_STATIC, NumberText(number),
                                                 wxDefaultPosition, wxDefaultSize, 0),
-                               wxGBPosition(row, column), wxGBSpan(1, 1),
-                               wxALL | wxALIGN_CENTER, 0);
+                               wxGBPosition(row, column), wxGBSpan(1, 1), wxALL | wxALIGN_CENTER,
+                               0);
     };
     // The labels of inputs 1-16 have a fixed width, those of 17-32 not.
     const auto addDetectedLabel = [this](int row, int column, const wxSize& size) {
@@ -496,16 +497,16 @@ void Mainframe::CreateVideoStatusGrid(wxBoxSizer* box)
     for (int k = 0; k < 16; ++k) {
         m_videoStatusGrid->Add(new wxStaticLine(m_mainPanel, wxID_STATIC, wxDefaultPosition,
                                                 wxDefaultSize, wxLI_VERTICAL),
-                               wxGBPosition(0, 1 + 2 * k), COLUMN_SEPARATOR_SPAN,
-                               wxALL | wxEXPAND, 2);
+                               wxGBPosition(0, 1 + 2 * k), COLUMN_SEPARATOR_SPAN, wxALL | wxEXPAND,
+                               2);
         addNumber(k + 1, 0, 2 + 2 * k);
     }
     addCaption(_("Video Detected:"), 1);
     for (int k = 0; k < 16; ++k)
         addDetectedLabel(1, 2 + 2 * k, wxSize(25, -1));
-    m_videoStatusGrid->Add(new wxStaticLine(m_mainPanel, wxID_STATIC, wxDefaultPosition,
-                                            wxDefaultSize, wxLI_VERTICAL),
-                           wxGBPosition(2, 0), wxGBSpan(1, 33), wxALL | wxEXPAND, 2);
+    m_videoStatusGrid->Add(
+        new wxStaticLine(m_mainPanel, wxID_STATIC, wxDefaultPosition, wxDefaultSize, wxLI_VERTICAL),
+        wxGBPosition(2, 0), wxGBSpan(1, 33), wxALL | wxEXPAND, 2);
     addCaption(_("Input Channel:"), 3);
     for (int k = 0; k < 16; ++k)
         addNumber(k + 17, 3, 2 + 2 * k);
@@ -520,10 +521,9 @@ void Mainframe::CreateVideoStatusGrid(wxBoxSizer* box)
 void Mainframe::SubscribeToBoardTopics()
 {
     static const int topics[] = {
-        TOPIC_VIDEO_DETECTED, TOPIC_VIDEO_LOST,        TOPIC_SIGNAL_OTHER,
-        TOPIC_RUNTIME_ERROR,  TOPIC_FATAL_ERROR,       TOPIC_PCI_CONGESTION,
-        TOPIC_BOARD_TEMPERATURE, TOPIC_CORE_TEMPERATURE, TOPIC_SENSORS,
-        TOPIC_FRAME_READY,
+        TOPIC_VIDEO_DETECTED, TOPIC_VIDEO_LOST,     TOPIC_SIGNAL_OTHER,      TOPIC_RUNTIME_ERROR,
+        TOPIC_FATAL_ERROR,    TOPIC_PCI_CONGESTION, TOPIC_BOARD_TEMPERATURE, TOPIC_CORE_TEMPERATURE,
+        TOPIC_SENSORS,        TOPIC_FRAME_READY,
     };
     for (int topic : topics)
         MessageBus::Get().Subscribe(this, topic);

@@ -26,7 +26,9 @@ namespace {
 // work on one slot.
 class FrameGuard {
 public:
-    explicit FrameGuard(tvlo_frame_t* frame) : m_frame(frame) {}
+    explicit FrameGuard(tvlo_frame_t* frame)
+        : m_frame(frame)
+    {}
     ~FrameGuard() { tvlo_release_frame(m_frame); }
     FrameGuard(const FrameGuard&) = delete;
     FrameGuard& operator=(const FrameGuard&) = delete;
@@ -49,8 +51,7 @@ KitBuffer KitAlloc(size_t bytes)
 // with an int stride.
 bool IsUsableFrameSize(uint32_t width, uint32_t height)
 {
-    return width > 0 && height > 0 &&
-           uint64_t(width) * height * 3 <= uint64_t(INT_MAX);
+    return width > 0 && height > 0 && uint64_t(width) * height * 3 <= uint64_t(INT_MAX);
 }
 
 // Converts a frame's planes to RGB at the frame's size, then resizes that
@@ -59,8 +60,8 @@ bool IsUsableFrameSize(uint32_t width, uint32_t height)
 wxImage ScaleFrame(uint8_t* const planes[3], int width, int height, const wxSize& target)
 {
     KitBuffer rgb = KitAlloc(size_t(width) * size_t(height) * 3);
-    if (!rgb || imgkit_yuv420_to_rgb(planes[0], planes[1], planes[2], rgb.get(),
-                                     width, height) != IMGKIT_OK)
+    if (!rgb || imgkit_yuv420_to_rgb(planes[0], planes[1], planes[2], rgb.get(), width, height) !=
+                    IMGKIT_OK)
         return wxImage();
 
     int scratchBytes = 0;
@@ -70,8 +71,8 @@ wxImage ScaleFrame(uint8_t* const planes[3], int width, int height, const wxSize
     wxImage picture(target, false);
     if (!scratch || !picture.IsOk())
         return wxImage();
-    if (imgkit_resize_linear_rgb(rgb.get(), width, height, width * 3, picture.GetData(),
-                                 target.x, target.y, target.x * 3, scratch.get()) != IMGKIT_OK)
+    if (imgkit_resize_linear_rgb(rgb.get(), width, height, width * 3, picture.GetData(), target.x,
+                                 target.y, target.x * 3, scratch.get()) != IMGKIT_OK)
         return wxImage();
     return picture;
 }
@@ -258,8 +259,8 @@ void Mainframe::DrawPreviewSlot(int slot)
 
     uint8_t* planes[3] = {nullptr, nullptr, nullptr};
     uint64_t frameWidth = 0, frameHeight = 0, frameStride = 0;
-    if (tvlo_get_yuv_planes(frame, &planes[0], &planes[1], &planes[2],
-                            &frameWidth, &frameHeight, &frameStride) != TVLO_ERR_NONE)
+    if (tvlo_get_yuv_planes(frame, &planes[0], &planes[1], &planes[2], &frameWidth, &frameHeight,
+                            &frameStride) != TVLO_ERR_NONE)
         return;
     // The planes are read at the channel's size; a frame of another size
     // would be read past its end.

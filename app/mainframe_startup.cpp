@@ -31,12 +31,12 @@ BoardFailureMessage DescribeBoardFailure(const TalveroBoard& board, int index,
                                          const OpenResult& result)
 {
     BoardFailureMessage message;
-    const wxString slotLine = wxString::Format(_("\nBoard %d, PCI Slot: "), index) +
-                              board.GetPciSlotText();
+    const wxString slotLine =
+        wxString::Format(_("\nBoard %d, PCI Slot: "), index) + board.GetPciSlotText();
     switch (result.stage) {
     case OPEN_STAGE_PCI:
-        message.text = wxString::Format(_("Unable to communicate with board with DVR board: %d "),
-                                        index);
+        message.text =
+            wxString::Format(_("Unable to communicate with board with DVR board: %d "), index);
         message.caption = _("Error: PCI Communication");
         break;
     case OPEN_STAGE_CONNECT:
@@ -98,8 +98,8 @@ void ShowNoBoardError()
 
 } // namespace
 
-bool Mainframe::Create(wxWindow* parent, wxWindowID id, const wxString& caption,
-                       const wxPoint& pos, const wxSize& size, long style)
+bool Mainframe::Create(wxWindow* parent, wxWindowID id, const wxString& caption, const wxPoint& pos,
+                       const wxSize& size, long style)
 {
     CreateFrameAndControls(parent, id, caption, pos, size, style);
 
@@ -209,8 +209,8 @@ void Mainframe::FillBoardCombo()
         const TalveroBoard& board = *m_boards[position];
         if (!board.IsOpened() || !board.IsConnected())
             continue;
-        const wxString entry = _("Board Index: ") + board.GetBoardIndexText() + _(" - ") +
-                               board.GetBoardName();
+        const wxString entry =
+            _("Board Index: ") + board.GetBoardIndexText() + _(" - ") + board.GetBoardName();
         m_boardCombo->Append(entry);
         if (static_cast<int>(position) == m_currentBoard) {
             m_boardCombo->SetValue(entry);

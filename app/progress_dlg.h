@@ -17,8 +17,8 @@ public:
     ~TalveroBoardProgressDlg() override;
 
     void Init();
-    bool Create(wxWindow* parent, wxWindowID id, const wxString& title,
-                const wxPoint& pos, const wxSize& size, long style);
+    bool Create(wxWindow* parent, wxWindowID id, const wxString& title, const wxPoint& pos,
+                const wxSize& size, long style);
     void CreateControls();
 
     // Appends text to the task list: on a new line unless sameLine, except
@@ -34,7 +34,7 @@ public:
 private:
     wxStaticText* m_taskLabel;
     wxTextCtrl* m_taskList;
-    bool m_lineOpen;  // some text was appended since construction or ClearTasks
+    bool m_lineOpen; // some text was appended since construction or ClearTasks
 };
 
 #endif // TVLO_APP_PROGRESS_DLG_H

@@ -69,7 +69,8 @@ void PostTemperatures(uint32_t board, const tvlo_signal_info_t& info)
     const wxString boardCelsius =
         InDegrees(FormatText("%u", static_cast<unsigned>(info.board_temp)), "C");
     MessageBus::Get().Post(TOPIC_BOARD_TEMPERATURE, static_cast<int>(board),
-                           TemperatureText(boardCelsius, warning), static_cast<int>(info.fan_status));
+                           TemperatureText(boardCelsius, warning),
+                           static_cast<int>(info.fan_status));
 }
 
 } // namespace

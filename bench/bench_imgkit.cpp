@@ -5,7 +5,7 @@
 // the ratio of the real times per iteration (below 1: ours is faster).
 #include <benchmark/benchmark.h>
 #include <libyuv.h>
-#include <libyuv/scale_rgb.h>  // not included by libyuv.h in this version
+#include <libyuv/scale_rgb.h> // not included by libyuv.h in this version
 
 #include <unistd.h>
 
@@ -27,10 +27,12 @@ struct FreeImgkit {
 };
 using Buffer = std::unique_ptr<uint8_t[], FreeImgkit>;
 
-Buffer randomBuffer(size_t bytes, unsigned seed) {
+Buffer randomBuffer(size_t bytes, unsigned seed)
+{
     Buffer buffer(static_cast<uint8_t*>(imgkit_malloc(bytes)));
     std::mt19937 random(seed);
-    std::generate(buffer.get(), buffer.get() + bytes, [&] { return static_cast<uint8_t>(random()); });
+    std::generate(buffer.get(), buffer.get() + bytes,
+                  [&] { return static_cast<uint8_t>(random()); });
     return buffer;
 }
 
@@ -45,7 +47,8 @@ struct Frame {
           y(randomBuffer(size_t(w) * h, seed)),
           u(randomBuffer(size_t(w / 2) * (h / 2), seed + 1)),
           v(randomBuffer(size_t(w / 2) * (h / 2), seed + 2)),
-          rgb(randomBuffer(size_t(3) * w * h, seed + 3)) {}
+          rgb(randomBuffer(size_t(3) * w * h, seed + 3))
+    {}
     int64_t yuvBytes() const { return int64_t(width) * height * 3 / 2; }
 };
 
@@ -55,7 +58,10 @@ struct Slot {
     Buffer rgb, scratch;
 
     Slot(int w, int h, int srcWidth, int srcHeight)
-        : width(w), height(h), rgb(randomBuffer(size_t(3) * w * h, 9)) {
+        : width(w),
+          height(h),
+          rgb(randomBuffer(size_t(3) * w * h, 9))
+    {
         int bytes = 0;
         imgkit_resize_buffer_size(srcWidth, srcHeight, w, h, &bytes);
         scratch.reset(static_cast<uint8_t*>(imgkit_malloc(size_t(bytes))));
@@ -64,16 +70,19 @@ struct Slot {
 
 enum class Impl { Ours, Scalar, Libyuv };
 
-const char* implName(Impl impl) {
+const char* implName(Impl impl)
+{
     return impl == Impl::Ours ? "ours" : impl == Impl::Scalar ? "scalar" : "libyuv";
 }
 
 // Forces the portable kernels for the scalar runs, the automatic choice else.
-void selectKernels(Impl impl) {
+void selectKernels(Impl impl)
+{
     imgkit_force_kernel(impl == Impl::Scalar ? 0 : IMGKIT_KERNEL_AUTO);
 }
 
-void convert(Impl impl, Frame& f) {
+void convert(Impl impl, Frame& f)
+{
     if (impl == Impl::Libyuv)
         libyuv::I420ToRAW(f.y.get(), f.width, f.u.get(), f.width / 2, f.v.get(), f.width / 2,
                           f.rgb.get(), 3 * f.width, f.width, f.height);
@@ -81,17 +90,19 @@ void convert(Impl impl, Frame& f) {
         imgkit_yuv420_to_rgb(f.y.get(), f.u.get(), f.v.get(), f.rgb.get(), f.width, f.height);
 }
 
-void resize(Impl impl, const Frame& f, Slot& s) {
+void resize(Impl impl, const Frame& f, Slot& s)
+{
     if (impl == Impl::Libyuv)
-        libyuv::RGBScale(f.rgb.get(), 3 * f.width, f.width, f.height, s.rgb.get(), 3 * s.width, s.width,
-                         s.height, libyuv::kFilterBilinear);
+        libyuv::RGBScale(f.rgb.get(), 3 * f.width, f.width, f.height, s.rgb.get(), 3 * s.width,
+                         s.width, s.height, libyuv::kFilterBilinear);
     else
         imgkit_resize_linear_rgb(f.rgb.get(), f.width, f.height, 3 * f.width, s.rgb.get(), s.width,
                                  s.height, 3 * s.width, s.scratch.get());
 }
 
 // Bytes processed: the source picture (YUV for conversion, RGB for resize).
-void benchConvert(benchmark::State& state, Impl impl, int width, int height) {
+void benchConvert(benchmark::State& state, Impl impl, int width, int height)
+{
     selectKernels(impl);
     Frame frame(width, height, 1);
     for (auto _ : state) {
@@ -102,7 +113,8 @@ void benchConvert(benchmark::State& state, Impl impl, int width, int height) {
 }
 
 void benchResize(benchmark::State& state, Impl impl, int srcWidth, int srcHeight, int dstWidth,
-                 int dstHeight) {
+                 int dstHeight)
+{
     selectKernels(impl);
     Frame frame(srcWidth, srcHeight, 2);
     Slot slot(dstWidth, dstHeight, srcWidth, srcHeight);
@@ -116,7 +128,8 @@ void benchResize(benchmark::State& state, Impl impl, int srcWidth, int srcHeight
 // One preview pass's image work: 16 different D1 frames, each converted and
 // resized into its own 240 x 180 slot. The buffers exist beforehand, so
 // only the image work is measured.
-void benchPreviewPass(benchmark::State& state, Impl impl) {
+void benchPreviewPass(benchmark::State& state, Impl impl)
+{
     constexpr int kSlots = 16;
     selectKernels(impl);
     std::vector<Frame> frames;
@@ -135,7 +148,8 @@ void benchPreviewPass(benchmark::State& state, Impl impl) {
     state.SetBytesProcessed(state.iterations() * kSlots * frames[0].yuvBytes());
 }
 
-void registerBenchmarks() {
+void registerBenchmarks()
+{
     const Impl impls[] = {Impl::Ours, Impl::Libyuv, Impl::Scalar};
     struct Size {
         int width, height;
@@ -150,14 +164,15 @@ void registerBenchmarks() {
     struct Resize {
         Size from, to;
     };
-    for (const Resize r :
-         {Resize{{720, 576}, {240, 180}}, Resize{{720, 576}, {120, 90}}, Resize{{352, 288}, {240, 180}}})
+    for (const Resize r : {Resize{{720, 576}, {240, 180}}, Resize{{720, 576}, {120, 90}},
+                           Resize{{352, 288}, {240, 180}}})
         for (Impl impl : impls) {
-            const std::string name =
-                "resize_" + std::to_string(r.from.width) + "x" + std::to_string(r.from.height) + "_to_" +
-                std::to_string(r.to.width) + "x" + std::to_string(r.to.height) + "/" + implName(impl);
-            benchmark::RegisterBenchmark(name.c_str(), benchResize, impl, r.from.width, r.from.height,
-                                         r.to.width, r.to.height)
+            const std::string name = "resize_" + std::to_string(r.from.width) + "x" +
+                                     std::to_string(r.from.height) + "_to_" +
+                                     std::to_string(r.to.width) + "x" +
+                                     std::to_string(r.to.height) + "/" + implName(impl);
+            benchmark::RegisterBenchmark(name.c_str(), benchResize, impl, r.from.width,
+                                         r.from.height, r.to.width, r.to.height)
                 ->Unit(benchmark::kMicrosecond);
         }
     for (Impl impl : {Impl::Ours, Impl::Libyuv}) {
@@ -173,22 +188,28 @@ void registerBenchmarks() {
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
     // Colours only on a terminal, so that saved output stays plain text.
-    RatioReporter() : ConsoleReporter(isatty(STDOUT_FILENO) ? OO_ColorTabular : OO_Tabular) {}
+    RatioReporter()
+        : ConsoleReporter(isatty(STDOUT_FILENO) ? OO_ColorTabular : OO_Tabular)
+    {}
 
-    void ReportRuns(const std::vector<Run>& runs) override {
+    void ReportRuns(const std::vector<Run>& runs) override
+    {
         for (const Run& run : runs) {
             // Single runs, or only the medians when just aggregates are reported.
             const bool usable = run.run_type == Run::RT_Iteration || run.aggregate_name == "median";
-            if (!usable || run.error_occurred) continue;
+            if (!usable || run.error_occurred)
+                continue;
             const std::string name = run.run_name.function_name;
             const double time = run.GetAdjustedRealTime();
             const auto known = bestTime_.find(name);
-            if (known == bestTime_.end() || time < known->second) bestTime_[name] = time;
+            if (known == bestTime_.end() || time < known->second)
+                bestTime_[name] = time;
         }
         ConsoleReporter::ReportRuns(runs);
     }
 
-    void printRatios() const {
+    void printRatios() const
+    {
         for (const auto& [name, time] : bestTime_) {
             const std::string suffix = "/ours";
             if (name.size() <= suffix.size() ||
@@ -197,7 +218,8 @@ public:
             const std::string operation = name.substr(0, name.size() - suffix.size());
             const auto libyuv = bestTime_.find(operation + "/libyuv");
             if (libyuv != bestTime_.end() && libyuv->second > 0)
-                std::printf("ratio %s ours/libyuv %.3f\n", operation.c_str(), time / libyuv->second);
+                std::printf("ratio %s ours/libyuv %.3f\n", operation.c_str(),
+                            time / libyuv->second);
         }
     }
 
@@ -205,14 +227,16 @@ private:
     std::map<std::string, double> bestTime_;
 };
 
-}  // namespace
+} // namespace
 
-int main(int argc, char** argv) {
+int main(int argc, char** argv)
+{
     imgkit_init();
     std::printf("image kit kernels: %s\n", imgkit_kernel_name(imgkit_kernel_count() - 1));
     registerBenchmarks();
     benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     reporter.printRatios();

@@ -64,15 +64,14 @@ public:
     explicit PreviewWorld(int inputs)
     {
         const std::string present = inputs == 32 ? "0xFFFFFFFF" : "0xFFFF";
-        PrepareSimulatedMachine(
-            ScenarioBoard("videoInputs=\"" + std::to_string(inputs) + "\" videoPresent=\"" +
-                          present + "\"" +
-                          (inputs == 32 ? R"( deviceId="0x0250" type="0x18A20020")" : "")));
+        PrepareSimulatedMachine(ScenarioBoard(
+            "videoInputs=\"" + std::to_string(inputs) + "\" videoPresent=\"" + present + "\"" +
+            (inputs == 32 ? R"( deviceId="0x0250" type="0x18A20020")" : "")));
         m_frame = Access::CreateWithDiscovery();
         m_frame->Show(true);
         gui_test::PumpUntil([this] { return Access::m_previewsRunning(*m_frame); }, 10000);
         Access::m_previewTimer(*m_frame).Stop();
-        gui_test::PumpEventsFor(300);  // the window settles and paints once
+        gui_test::PumpEventsFor(300); // the window settles and paints once
         CaptureSlots();
     }
 
@@ -309,7 +308,9 @@ void RegisterBenchmarks()
 // Console table as usual; keeps the pass and kit times for the ratios.
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
-    RatioReporter() : ConsoleReporter(isatty(STDOUT_FILENO) ? OO_ColorTabular : OO_Tabular) {}
+    RatioReporter()
+        : ConsoleReporter(isatty(STDOUT_FILENO) ? OO_ColorTabular : OO_Tabular)
+    {}
 
     void ReportRuns(const std::vector<Run>& runs) override
     {
@@ -362,7 +363,7 @@ int main(int argc, char** argv)
         wxEventLoopActivator activate(&loop);
         RatioReporter reporter;
         benchmark::RunSpecifiedBenchmarks(&reporter);
-        g_world.reset();  // closes the last board's window and the library
+        g_world.reset(); // closes the last board's window and the library
         reporter.PrintRatios();
     }
     benchmark::Shutdown();

@@ -19,8 +19,8 @@ OpenResult TalveroBoard::Open(int32_t index)
     if (result != TVLO_ERR_NONE)
         return {static_cast<int32_t>(result), OPEN_STAGE_PCI};
 
-    const int lookup = ReadConfigFile(m_deviceId, m_firmwareFile, m_d1Text,
-                                      m_defaultVideoStandard, m_modelNameCache);
+    const int lookup = ReadConfigFile(m_deviceId, m_firmwareFile, m_d1Text, m_defaultVideoStandard,
+                                      m_modelNameCache);
     if (lookup != CONFIG_BOARD_FOUND)
         return {0, lookup};
 
@@ -39,8 +39,9 @@ OpenResult TalveroBoard::Open(int32_t index)
 
     // A failure joins the firmware-load entry; the firmware's name then tells
     // the standards.
-    result = LoggedSdkCall(wxString::Format(_("Talvero Board %d: tvlo_get_supported_vstd"), m_boardIndex),
-                           [&] { return tvlo_get_supported_vstd(board, &m_supportedStandards); });
+    result = LoggedSdkCall(
+        wxString::Format(_("Talvero Board %d: tvlo_get_supported_vstd"), m_boardIndex),
+        [&] { return tvlo_get_supported_vstd(board, &m_supportedStandards); });
     if (result != TVLO_ERR_NONE)
         StandardsFromFirmwareName(m_firmwareFile);
 
@@ -76,7 +77,8 @@ tvlo_err_t TalveroBoard::ReadPciAttributes()
     m_boardType = attrib.board_type;
     m_boardName = ModelName(m_boardType);
     m_deviceId = attrib.device_id;
-    m_serialNumber = TextFromBytes(attrib.serial_num, strnlen(attrib.serial_num, sizeof attrib.serial_num));
+    m_serialNumber =
+        TextFromBytes(attrib.serial_num, strnlen(attrib.serial_num, sizeof attrib.serial_num));
     LogAppend(m_successText + _(": Model is ") + m_boardName);
 
     // The slot prints as the unsigned number the library reported.

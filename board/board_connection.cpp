@@ -23,7 +23,8 @@ tvlo_err_t TalveroBoard::Connect()
 {
     const uint32_t board = static_cast<uint32_t>(m_boardIndex);
     MessageBus& bus = MessageBus::Get();
-    bus.PostProgress(wxString::Format(_("Board %d: Connecting..."), m_boardIndex), PROGRESS_NEW_LINE);
+    bus.PostProgress(wxString::Format(_("Board %d: Connecting..."), m_boardIndex),
+                     PROGRESS_NEW_LINE);
 
     m_connectSettings = {};
     m_connectSettings.option_a = 1;
@@ -121,21 +122,23 @@ tvlo_err_t TalveroBoard::ReadBoardConfig()
 
 tvlo_err_t TalveroBoard::ReadFirmwareVersion()
 {
-    LogNewEntry(wxString::Format(_("Board %d: Getting FW and Bootloader version info..."),
-                                 m_boardIndex));
+    LogNewEntry(
+        wxString::Format(_("Board %d: Getting FW and Bootloader version info..."), m_boardIndex));
 
     m_firmwareVersionInfo = {};
     const tvlo_err_t result = LoggedSdkCall("tvlo_get_firmware_version", [&] {
-        return tvlo_get_firmware_version(static_cast<uint32_t>(m_boardIndex), &m_firmwareVersionInfo);
+        return tvlo_get_firmware_version(static_cast<uint32_t>(m_boardIndex),
+                                         &m_firmwareVersionInfo);
     });
     if (result != TVLO_ERR_NONE)
         return result;
 
     const tvlo_firmware_ver_t& version = m_firmwareVersionInfo;
-    m_firmwareVersion = wxString::Format("%d.%d.%d.%d", version.fw_major, version.fw_minor,
-                                         version.fw_revision, static_cast<int32_t>(version.fw_build));
-    m_firmwareBuildDate = wxString::Format("%d/%d/%d", version.build_month, version.build_day,
-                                           version.build_year);
+    m_firmwareVersion =
+        wxString::Format("%d.%d.%d.%d", version.fw_major, version.fw_minor, version.fw_revision,
+                         static_cast<int32_t>(version.fw_build));
+    m_firmwareBuildDate =
+        wxString::Format("%d/%d/%d", version.build_month, version.build_day, version.build_year);
     m_bootloaderVersion = wxString::Format("%d.%d", version.boot_major, version.boot_minor);
     LogAppend(m_successText + ": FW v" + m_firmwareVersion + "; BL v" + m_bootloaderVersion);
     return TVLO_ERR_NONE;
@@ -158,7 +161,8 @@ tvlo_err_t TalveroBoard::SendDateTime()
 
 tvlo_err_t TalveroBoard::EnableTemperatureSignal(uint8_t first, uint8_t second)
 {
-    LogNewEntry(wxString::Format(_("Board %d: Enabling board temperature reading..."), m_boardIndex));
+    LogNewEntry(
+        wxString::Format(_("Board %d: Enabling board temperature reading..."), m_boardIndex));
 
     const tvlo_err_t result = LoggedSdkCall("tvlo_enable_temperature_signal", [&] {
         return tvlo_enable_temperature_signal(static_cast<uint8_t>(m_boardIndex), first, second);

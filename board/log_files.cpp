@@ -19,10 +19,11 @@ const wxString SDK_DEBUG_LOG_FILE_NAME = "tvloCC_SDK_debug.log";
 namespace {
 
 // Closes a file descriptor when it goes out of scope.
-class FileDescriptor
-{
+class FileDescriptor {
 public:
-    explicit FileDescriptor(int fd) : m_fd(fd) {}
+    explicit FileDescriptor(int fd)
+        : m_fd(fd)
+    {}
     ~FileDescriptor()
     {
         if (m_fd >= 0)
@@ -100,8 +101,7 @@ void WriteLog(const wxString& text, bool continueLine, const wxString& name)
     WriteAll(file.Get(), bytes);
 }
 
-void LogSdkError(tvlo_err_t code, bool continueLine, const wxString& name,
-                 const wxString& callName)
+void LogSdkError(tvlo_err_t code, bool continueLine, const wxString& name, const wxString& callName)
 {
     WriteLog(callName + ": " + SdkErrorText(code), continueLine, name);
 }

@@ -46,8 +46,7 @@ enum : int {
     PROGRESS_SAME_LINE = 1, // its outcome: the text joins the last line
 };
 
-class MessageBus
-{
+class MessageBus {
 public:
     // The one bus of the process.
     static MessageBus& Get();

@@ -15,7 +15,8 @@ tvlo_err_t SdkCall(Call call)
 {
     try {
         return call();
-    } catch (...) {
+    }
+    catch (...) {
         return TVLO_ERR_FAILED;
     }
 }

@@ -52,7 +52,8 @@ void TalveroBoard::SetAllSensorBits(SensorMap which)
 void TalveroBoard::ReadSensors()
 {
     const uint32_t board = static_cast<uint32_t>(m_boardIndex);
-    const tvlo_err_t result = SdkCall([&] { return tvlo_get_sensors(board, &m_sensorMapA, &m_sensorMapB); });
+    const tvlo_err_t result =
+        SdkCall([&] { return tvlo_get_sensors(board, &m_sensorMapA, &m_sensorMapB); });
     if (result == TVLO_ERR_NONE && m_sensorMapA != 0)
         return;
 

@@ -4,8 +4,7 @@
 
 TalveroBoard::TalveroBoard()
     : m_successText(_("Success"))
-{
-}
+{}
 
 wxString TalveroBoard::DecimalText(int32_t value)
 {

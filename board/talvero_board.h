@@ -46,8 +46,7 @@ enum : int32_t {
 };
 
 // The record of one video input of a board.
-class BoardChannel
-{
+class BoardChannel {
 public:
     BoardChannel() = default;
 
@@ -70,18 +69,17 @@ public:
     tvlo_chan_handle_t GetHandle() const { return chan_handle.value_or(0); }
     void SetHandle(tvlo_chan_handle_t handle) { chan_handle = handle; }
 
-    uint32_t decimation = 1;        // raw-video size code: 1, 2 or 4
-    uint32_t video_std = 0;         // one TVLO_VSTD_ bit
-    uint32_t width = 0xFFFFFFFF;    // pixels of the channel's raw frames
+    uint32_t decimation = 1;     // raw-video size code: 1, 2 or 4
+    uint32_t video_std = 0;      // one TVLO_VSTD_ bit
+    uint32_t width = 0xFFFFFFFF; // pixels of the channel's raw frames
     uint32_t height = 0xFFFFFFFF;
-    bool video_connected = false;   // video is present on the input
+    bool video_connected = false; // video is present on the input
 
 private:
     std::optional<tvlo_chan_handle_t> chan_handle;
 };
 
-class TalveroBoard
-{
+class TalveroBoard {
 public:
     TalveroBoard();
     TalveroBoard(const TalveroBoard&) = delete;
@@ -95,8 +93,8 @@ public:
     // talvero.conf and fills the four texts; also sets the debug flag.
     // Returns CONFIG_BOARD_FOUND, CONFIG_BOARD_NOT_LISTED, CONFIG_NO_ENTRIES
     // or CONFIG_LOAD_FAILED.
-    int ReadConfigFile(int32_t deviceId, wxString& file, wxString& d1,
-                       wxString& defaultStandard, wxString& name);
+    int ReadConfigFile(int32_t deviceId, wxString& file, wxString& d1, wxString& defaultStandard,
+                       wxString& name);
 
     // Video standards and models (video_standards.cpp).
     static uint32_t ChooseVideoStandard(uint32_t mask, bool d1Allowed, bool ntscPreferred);

@@ -31,7 +31,8 @@ void LogVideoDetection(tvlo_chan_handle_t handle, int32_t channel)
     uint16_t value = 0;
     if (SdkCall([&] { return tvlo_read_register(handle, unit, address, &value); }) != TVLO_ERR_NONE)
         return;
-    LogNewEntry(wxString::Format("Chan %d video detection result: %d\n", channel, (value >> 4) & 7));
+    LogNewEntry(
+        wxString::Format("Chan %d video detection result: %d\n", channel, (value >> 4) & 7));
     LogNewEntry("\n");
 }
 
@@ -40,7 +41,8 @@ void LogVideoDetection(tvlo_chan_handle_t handle, int32_t channel)
 tvlo_err_t TalveroBoard::CreateVideoChannels()
 {
     MessageBus::Get().PostProgress(
-        wxString::Format(_("Board %d: Creating Video Channels..."), m_boardIndex), PROGRESS_NEW_LINE);
+        wxString::Format(_("Board %d: Creating Video Channels..."), m_boardIndex),
+        PROGRESS_NEW_LINE);
 
     tvlo_chan_def_t definition{};
     definition.board_index = static_cast<uint8_t>(m_boardIndex);
@@ -75,8 +77,8 @@ tvlo_err_t TalveroBoard::CreateVideoChannels()
 
 tvlo_err_t TalveroBoard::StreamRawVideo(int32_t channel, bool enable)
 {
-    LogNewEntry(wxString::Format(_("Board %d - Channel %d: Stream Raw Video..."), m_boardIndex,
-                                 channel));
+    LogNewEntry(
+        wxString::Format(_("Board %d - Channel %d: Stream Raw Video..."), m_boardIndex, channel));
 
     tvlo_err_t result;
     if (channel < 0 || static_cast<size_t>(channel) >= m_channels.size())
@@ -87,7 +89,8 @@ tvlo_err_t TalveroBoard::StreamRawVideo(int32_t channel, bool enable)
         const BoardChannel& record = m_channels[channel];
         result = SdkCall([&] {
             return tvlo_stream_raw_video(record.GetHandle(), record.decimation,
-                                         static_cast<uint8_t>(m_streamParam & 0xFF), enable ? 1 : 0);
+                                         static_cast<uint8_t>(m_streamParam & 0xFF),
+                                         enable ? 1 : 0);
         });
     }
 

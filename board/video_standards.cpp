@@ -13,14 +13,10 @@ struct StandardPair {
 // The order of preference: standard definition, largest picture first, then
 // high definition. D1 (the first pair) needs the board's permission.
 const StandardPair PREFERRED_PAIRS[] = {
-    {TVLO_VSTD_D1_PAL, TVLO_VSTD_D1_NTSC},
-    {TVLO_VSTD_4CIF_PAL, TVLO_VSTD_4CIF_NTSC},
-    {TVLO_VSTD_2CIF_PAL, TVLO_VSTD_2CIF_NTSC},
-    {TVLO_VSTD_CIF_PAL, TVLO_VSTD_CIF_NTSC},
-    {TVLO_VSTD_1080P25, TVLO_VSTD_1080P30},
-    {TVLO_VSTD_720P50, TVLO_VSTD_720P60},
-    {TVLO_VSTD_1080I50, TVLO_VSTD_1080I60},
-    {TVLO_VSTD_1080P50, TVLO_VSTD_1080P60},
+    {TVLO_VSTD_D1_PAL, TVLO_VSTD_D1_NTSC},     {TVLO_VSTD_4CIF_PAL, TVLO_VSTD_4CIF_NTSC},
+    {TVLO_VSTD_2CIF_PAL, TVLO_VSTD_2CIF_NTSC}, {TVLO_VSTD_CIF_PAL, TVLO_VSTD_CIF_NTSC},
+    {TVLO_VSTD_1080P25, TVLO_VSTD_1080P30},    {TVLO_VSTD_720P50, TVLO_VSTD_720P60},
+    {TVLO_VSTD_1080I50, TVLO_VSTD_1080I60},    {TVLO_VSTD_1080P50, TVLO_VSTD_1080P60},
 };
 
 struct StandardName {
@@ -29,14 +25,14 @@ struct StandardName {
 };
 
 const StandardName STANDARD_NAMES[] = {
-    {TVLO_VSTD_D1_PAL, "D1 PAL"},      {TVLO_VSTD_D1_NTSC, "D1 NTSC"},
-    {TVLO_VSTD_CIF_PAL, "CIF PAL"},    {TVLO_VSTD_CIF_NTSC, "CIF NTSC"},
-    {TVLO_VSTD_2CIF_PAL, "2CIF PAL"},  {TVLO_VSTD_2CIF_NTSC, "2CIF NTSC"},
-    {TVLO_VSTD_4CIF_PAL, "4CIF PAL"},  {TVLO_VSTD_4CIF_NTSC, "4CIF NTSC"},
-    {TVLO_VSTD_1080P30, "1080p30"},    {TVLO_VSTD_1080P25, "1080p25"},
-    {TVLO_VSTD_720P60, "720p60"},      {TVLO_VSTD_720P50, "720p50"},
-    {TVLO_VSTD_1080I60, "1080i60"},    {TVLO_VSTD_1080I50, "1080i50"},
-    {TVLO_VSTD_1080P60, "1080p60"},    {TVLO_VSTD_1080P50, "1080p50"},
+    {TVLO_VSTD_D1_PAL, "D1 PAL"},     {TVLO_VSTD_D1_NTSC, "D1 NTSC"},
+    {TVLO_VSTD_CIF_PAL, "CIF PAL"},   {TVLO_VSTD_CIF_NTSC, "CIF NTSC"},
+    {TVLO_VSTD_2CIF_PAL, "2CIF PAL"}, {TVLO_VSTD_2CIF_NTSC, "2CIF NTSC"},
+    {TVLO_VSTD_4CIF_PAL, "4CIF PAL"}, {TVLO_VSTD_4CIF_NTSC, "4CIF NTSC"},
+    {TVLO_VSTD_1080P30, "1080p30"},   {TVLO_VSTD_1080P25, "1080p25"},
+    {TVLO_VSTD_720P60, "720p60"},     {TVLO_VSTD_720P50, "720p50"},
+    {TVLO_VSTD_1080I60, "1080i60"},   {TVLO_VSTD_1080I50, "1080i50"},
+    {TVLO_VSTD_1080P60, "1080p60"},   {TVLO_VSTD_1080P50, "1080p50"},
 };
 
 struct BoardModel {
@@ -86,8 +82,8 @@ uint32_t TalveroBoard::StandardsFromFirmwareName(const wxString& fileName)
     else if (fileName.Contains("hd_"))
         m_supportedStandards = 0xFF00;
     else
-        m_supportedStandards = TVLO_VSTD_D1_PAL | TVLO_VSTD_D1_NTSC | TVLO_VSTD_4CIF_PAL
-                               | TVLO_VSTD_4CIF_NTSC;
+        m_supportedStandards =
+            TVLO_VSTD_D1_PAL | TVLO_VSTD_D1_NTSC | TVLO_VSTD_4CIF_PAL | TVLO_VSTD_4CIF_NTSC;
     return m_supportedStandards;
 }
 

@@ -15,10 +15,10 @@
 extern "C" {
 #endif
 
-#define IMGKIT_OK               0
-#define IMGKIT_WARN_ODD_SIZE   35
-#define IMGKIT_ERR_NULL       (-8)
-#define IMGKIT_ERR_SIZE       (-6)
+#define IMGKIT_OK 0
+#define IMGKIT_WARN_ODD_SIZE 35
+#define IMGKIT_ERR_NULL (-8)
+#define IMGKIT_ERR_SIZE (-6)
 
 /* Picks, once, the fastest kernels this processor runs. Returns 0. */
 int imgkit_init(void);
@@ -26,13 +26,12 @@ int imgkit_init(void);
 /* Y (stride width), U and V (stride width / 2) to R, G, B bytes (stride
  * 3 * width), full range: R = Y + 1.140 V', G = Y - 0.394 U' - 0.581 V',
  * B = Y + 2.032 U' with U' = U - 128, V' = V - 128, limited to 0..255. */
-int imgkit_yuv420_to_rgb(const uint8_t* y, const uint8_t* u, const uint8_t* v,
-                         uint8_t* rgb, int width, int height);
+int imgkit_yuv420_to_rgb(const uint8_t* y, const uint8_t* u, const uint8_t* v, uint8_t* rgb,
+                         int width, int height);
 
 /* Size in bytes of the scratch buffer that imgkit_resize_linear_rgb needs.
  * Every side of either picture must be 1 to 65535 (else IMGKIT_ERR_SIZE). */
-int imgkit_resize_buffer_size(int srcWidth, int srcHeight, int dstWidth, int dstHeight,
-                              int* bytes);
+int imgkit_resize_buffer_size(int srcWidth, int srcHeight, int dstWidth, int dstHeight, int* bytes);
 
 /* Bilinear resize of a whole 3-channel picture onto the whole destination,
  * pixel centres aligned, edges clamped. Sides as above; each stride at least
@@ -44,7 +43,7 @@ int imgkit_resize_linear_rgb(const uint8_t* src, int srcWidth, int srcHeight, in
 
 /* Aligned allocation for pictures and scratch buffers. */
 void* imgkit_malloc(size_t bytes);
-void  imgkit_free(void* p);
+void imgkit_free(void* p);
 
 #ifdef __cplusplus
 }

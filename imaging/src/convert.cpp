@@ -5,10 +5,13 @@
 #include "imgkit.h"
 #include "kernels.h"
 
-extern "C" int imgkit_yuv420_to_rgb(const uint8_t* y, const uint8_t* u, const uint8_t* v, uint8_t* rgb,
-                                    int width, int height) {
-    if (y == nullptr || u == nullptr || v == nullptr || rgb == nullptr) return IMGKIT_ERR_NULL;
-    if (width <= 0 || height <= 0) return IMGKIT_ERR_SIZE;
+extern "C" int imgkit_yuv420_to_rgb(const uint8_t* y, const uint8_t* u, const uint8_t* v,
+                                    uint8_t* rgb, int width, int height)
+{
+    if (y == nullptr || u == nullptr || v == nullptr || rgb == nullptr)
+        return IMGKIT_ERR_NULL;
+    if (width <= 0 || height <= 0)
+        return IMGKIT_ERR_SIZE;
 
     const imgkit::Kernels& kernels = imgkit::activeKernels();
     // An odd last column or row has no chroma of its own: it is left as it is.

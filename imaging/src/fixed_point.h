@@ -23,22 +23,24 @@ namespace imgkit {
 namespace {
 
 // Q15 parts of the coefficients: 1.140 = 1 + 0.140, 2.032 = 2 + 0.032.
-constexpr int16_t kRfromV = 4588;    // 0.140
-constexpr int16_t kGfromU = -12911;  // -0.394
-constexpr int16_t kGfromV = -19038;  // -0.581
-constexpr int16_t kBfromU = 1049;    // 0.032
+constexpr int16_t kRfromV = 4588;   // 0.140
+constexpr int16_t kGfromU = -12911; // -0.394
+constexpr int16_t kGfromV = -19038; // -0.581
+constexpr int16_t kBfromU = 1049;   // 0.032
 constexpr int kLumaShift = 6;
 constexpr int kChromaRounding = 1 << (kLumaShift - 1);
 
-constexpr int kHorizontalOne = 1 << 14;  // weight 1.0 of the horizontal pass
-constexpr int kBlendShift = 7 + 14;      // Q7 values x Q14 weights
+constexpr int kHorizontalOne = 1 << 14; // weight 1.0 of the horizontal pass
+constexpr int kBlendShift = 7 + 14;     // Q7 values x Q14 weights
 
 // (a x b) / 2^15 rounded to nearest, halves up: what pmulhrsw computes.
-inline int mulhrs(int a, int b) {
+inline int mulhrs(int a, int b)
+{
     return (a * b + (1 << 14)) >> 15;
 }
 
-inline uint8_t clampToByte(int value) {
+inline uint8_t clampToByte(int value)
+{
     return static_cast<uint8_t>(value < 0 ? 0 : (value > 255 ? 255 : value));
 }
 
@@ -46,7 +48,8 @@ struct ChromaTerms {
     int r, g, b;
 };
 
-inline ChromaTerms chromaTerms(int u, int v) {
+inline ChromaTerms chromaTerms(int u, int v)
+{
     const int u64 = (u - 128) * 64;
     const int v64 = (v - 128) * 64;
     return {v64 + mulhrs(v64, kRfromV) + kChromaRounding,
@@ -54,15 +57,18 @@ inline ChromaTerms chromaTerms(int u, int v) {
             2 * u64 + mulhrs(u64, kBfromU) + kChromaRounding};
 }
 
-inline uint8_t lumaPlusTerm(int y, int term) {
+inline uint8_t lumaPlusTerm(int y, int term)
+{
     return clampToByte((y * 64 + term) >> kLumaShift);
 }
 
-inline int verticalBlend(int p0, int p1, int weightQ15) {
+inline int verticalBlend(int p0, int p1, int weightQ15)
+{
     return p0 * 128 + mulhrs((p1 - p0) * 128, weightQ15);
 }
 
-inline uint8_t horizontalBlend(int v0, int v1, int32_t weights) {
+inline uint8_t horizontalBlend(int v0, int v1, int32_t weights)
+{
     const int w0 = static_cast<int16_t>(weights & 0xFFFF), w1 = static_cast<int16_t>(weights >> 16);
     return static_cast<uint8_t>((v0 * w0 + v1 * w1 + (1 << (kBlendShift - 1))) >> kBlendShift);
 }
@@ -71,7 +77,8 @@ inline uint8_t horizontalBlend(int v0, int v1, int32_t weights) {
 // pixel, into the pairs (R, R'), (G, G'), (B, B') of that pixel and the next.
 constexpr uint8_t kPairOrder[16] = {0, 1, 6, 7, 2, 3, 8, 9, 4, 5, 10, 11, 12, 13, 14, 15};
 
-inline int32_t packPair(int low, int high) {
+inline int32_t packPair(int low, int high)
+{
     return static_cast<int32_t>((static_cast<uint32_t>(high) << 16) | static_cast<uint16_t>(low));
 }
 
@@ -79,10 +86,11 @@ inline int32_t packPair(int low, int high) {
 // packed R, G, B: output block k (16 bytes) takes byte j from channel
 // (16k + j) % 3, pixel (16k + j) / 3; 0x80 marks bytes of other channels.
 struct InterleaveMasks {
-    uint8_t bytes[3][3][16];  // [output block][channel][byte]
+    uint8_t bytes[3][3][16]; // [output block][channel][byte]
 };
 
-constexpr InterleaveMasks makeInterleaveMasks() {
+constexpr InterleaveMasks makeInterleaveMasks()
+{
     InterleaveMasks m{};
     for (int block = 0; block < 3; ++block)
         for (int channel = 0; channel < 3; ++channel)
@@ -95,7 +103,7 @@ constexpr InterleaveMasks makeInterleaveMasks() {
 
 constexpr InterleaveMasks kInterleaveMasks = makeInterleaveMasks();
 
-}  // namespace
-}  // namespace imgkit
+} // namespace
+} // namespace imgkit
 
 #endif

@@ -18,18 +18,20 @@ struct ChromaVectors {
     __m256i r, g, b;
 };
 
-__m256i widen16(const uint8_t* p) {
+__m256i widen16(const uint8_t* p)
+{
     return _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)));
 }
 
-ChromaVectors chromaVectors(const uint8_t* u, const uint8_t* v) {
+ChromaVectors chromaVectors(const uint8_t* u, const uint8_t* v)
+{
     const __m256i offset = _mm256_set1_epi16(128);
     const __m256i rounding = _mm256_set1_epi16(kChromaRounding);
     const __m256i u64 = _mm256_slli_epi16(_mm256_sub_epi16(widen16(u), offset), 6);
     const __m256i v64 = _mm256_slli_epi16(_mm256_sub_epi16(widen16(v), offset), 6);
     ChromaVectors t;
-    t.r = _mm256_add_epi16(_mm256_add_epi16(v64, _mm256_mulhrs_epi16(v64, _mm256_set1_epi16(kRfromV))),
-                           rounding);
+    t.r = _mm256_add_epi16(
+        _mm256_add_epi16(v64, _mm256_mulhrs_epi16(v64, _mm256_set1_epi16(kRfromV))), rounding);
     t.g = _mm256_add_epi16(_mm256_add_epi16(_mm256_mulhrs_epi16(u64, _mm256_set1_epi16(kGfromU)),
                                             _mm256_mulhrs_epi16(v64, _mm256_set1_epi16(kGfromV))),
                            rounding);
@@ -39,19 +41,22 @@ ChromaVectors chromaVectors(const uint8_t* u, const uint8_t* v) {
     return t;
 }
 
-__m256i channel(__m256i yLow, __m256i yHigh, __m256i termLow, __m256i termHigh) {
+__m256i channel(__m256i yLow, __m256i yHigh, __m256i termLow, __m256i termHigh)
+{
     return _mm256_packus_epi16(_mm256_srai_epi16(_mm256_adds_epi16(yLow, termLow), kLumaShift),
                                _mm256_srai_epi16(_mm256_adds_epi16(yHigh, termHigh), kLumaShift));
 }
 
-__m256i mask(int block, int channel) {
+__m256i mask(int block, int channel)
+{
     return _mm256_broadcastsi128_si256(
         _mm_loadu_si128(reinterpret_cast<const __m128i*>(kInterleaveMasks.bytes[block][channel])));
 }
 
 // Each half interleaves its own 16 pixels into three 16-byte blocks; the
 // six blocks are then stored in pixel order.
-void storeInterleaved(uint8_t* dst, __m256i r, __m256i g, __m256i b) {
+void storeInterleaved(uint8_t* dst, __m256i r, __m256i g, __m256i b)
+{
     __m256i block[3];
     for (int k = 0; k < 3; ++k)
         block[k] = _mm256_or_si256(
@@ -65,7 +70,8 @@ void storeInterleaved(uint8_t* dst, __m256i r, __m256i g, __m256i b) {
                         _mm256_permute2x128_si256(block[1], block[2], 0x31));
 }
 
-void convertRow(const uint8_t* y, uint8_t* rgb, const ChromaVectors& low, const ChromaVectors& high) {
+void convertRow(const uint8_t* y, uint8_t* rgb, const ChromaVectors& low, const ChromaVectors& high)
+{
     const __m256i luma = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(y));
     const __m256i zero = _mm256_setzero_si256();
     const __m256i yLow = _mm256_slli_epi16(_mm256_unpacklo_epi8(luma, zero), kLumaShift);
@@ -75,9 +81,11 @@ void convertRow(const uint8_t* y, uint8_t* rgb, const ChromaVectors& low, const 
 }
 
 void convertRowPair(const uint8_t* y0, const uint8_t* y1, const uint8_t* u, const uint8_t* v,
-                    uint8_t* rgb0, uint8_t* rgb1, int width) {
+                    uint8_t* rgb0, uint8_t* rgb1, int width)
+{
     constexpr int kStep = 32;
-    if (width < kStep) return convertRowPairPortable(y0, y1, u, v, rgb0, rgb1, width);
+    if (width < kStep)
+        return convertRowPairPortable(y0, y1, u, v, rgb0, rgb1, width);
     // The last step overlaps the one before it rather than leave columns
     // to the portable code.
     for (int x = 0; x < width; x += kStep) {
@@ -85,23 +93,29 @@ void convertRowPair(const uint8_t* y0, const uint8_t* y1, const uint8_t* u, cons
         const ChromaVectors t = chromaVectors(u + at / 2, v + at / 2);
         const ChromaVectors low = {_mm256_unpacklo_epi16(t.r, t.r), _mm256_unpacklo_epi16(t.g, t.g),
                                    _mm256_unpacklo_epi16(t.b, t.b)};
-        const ChromaVectors high = {_mm256_unpackhi_epi16(t.r, t.r), _mm256_unpackhi_epi16(t.g, t.g),
+        const ChromaVectors high = {_mm256_unpackhi_epi16(t.r, t.r),
+                                    _mm256_unpackhi_epi16(t.g, t.g),
                                     _mm256_unpackhi_epi16(t.b, t.b)};
         convertRow(y0 + at, rgb0 + 3 * at, low, high);
         convertRow(y1 + at, rgb1 + 3 * at, low, high);
     }
 }
 
-__m256i blend16(const uint8_t* row0, const uint8_t* row1, __m256i weight) {
+__m256i blend16(const uint8_t* row0, const uint8_t* row1, __m256i weight)
+{
     const __m256i a = widen16(row0);
     const __m256i b = widen16(row1);
-    return _mm256_add_epi16(_mm256_slli_epi16(a, 7),
-                            _mm256_mulhrs_epi16(_mm256_slli_epi16(_mm256_sub_epi16(b, a), 7), weight));
+    return _mm256_add_epi16(
+        _mm256_slli_epi16(a, 7),
+        _mm256_mulhrs_epi16(_mm256_slli_epi16(_mm256_sub_epi16(b, a), 7), weight));
 }
 
-void vertical(const uint8_t* row0, const uint8_t* row1, int weightQ15, int16_t* values, int elements) {
+void vertical(const uint8_t* row0, const uint8_t* row1, int weightQ15, int16_t* values,
+              int elements)
+{
     constexpr int kStep = 16;
-    if (elements < kStep) return verticalPortable(row0, row1, weightQ15, values, elements);
+    if (elements < kStep)
+        return verticalPortable(row0, row1, weightQ15, values, elements);
     const __m256i weight = _mm256_set1_epi16(static_cast<int16_t>(weightQ15));
     for (int i = 0; i < elements; i += kStep) {
         const int at = i < elements - kStep ? i : elements - kStep;
@@ -113,10 +127,12 @@ void vertical(const uint8_t* row0, const uint8_t* row1, int weightQ15, int16_t* 
 // R, G, B and an unused value of pixel `a` in the low half and of pixel `b`
 // in the high half.
 __m256i blendTwoPixels(const int16_t* values, const HorizontalTap& a, const HorizontalTap& b,
-                       __m256i pairOrder) {
+                       __m256i pairOrder)
+{
     const __m256i p = _mm256_shuffle_epi8(
         _mm256_inserti128_si256(
-            _mm256_castsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(values + a.offset))),
+            _mm256_castsi128_si256(
+                _mm_loadu_si128(reinterpret_cast<const __m128i*>(values + a.offset))),
             _mm_loadu_si128(reinterpret_cast<const __m128i*>(values + b.offset)), 1),
         pairOrder);
     const __m256i weights = _mm256_inserti128_si256(
@@ -127,16 +143,18 @@ __m256i blendTwoPixels(const int16_t* values, const HorizontalTap& a, const Hori
                              kBlendShift);
 }
 
-}  // namespace
+} // namespace
 
-void horizontalAvx2(const int16_t* values, const HorizontalTap* taps, uint8_t* dst, int width) {
+void horizontalAvx2(const int16_t* values, const HorizontalTap* taps, uint8_t* dst, int width)
+{
     // Per half: drop every fourth byte (4 pixels -> 12 bytes), then gather
     // the two halves' 12 bytes into the low 24 bytes.
     const __m256i compact = _mm256_broadcastsi128_si256(
         _mm_setr_epi8(0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, -1, -1, -1, -1));
     const __m256i joinHalves = _mm256_setr_epi32(0, 1, 2, 4, 5, 6, 3, 7);
     constexpr int kStep = 8;
-    if (width < kStep) return horizontalPortable(values, taps, dst, width);
+    if (width < kStep)
+        return horizontalPortable(values, taps, dst, width);
     const __m256i pairOrder =
         _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(kPairOrder)));
     for (int x = 0; x < width; x += kStep) {
@@ -159,4 +177,4 @@ void horizontalAvx2(const int16_t* values, const HorizontalTap* taps, uint8_t* d
 
 const Kernels kAvx2Kernels = {"avx2", convertRowPair, vertical, horizontalAvx2};
 
-}  // namespace imgkit
+} // namespace imgkit

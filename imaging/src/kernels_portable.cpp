@@ -5,8 +5,9 @@
 
 namespace imgkit {
 
-void convertRowPairPortable(const uint8_t* y0, const uint8_t* y1, const uint8_t* u, const uint8_t* v,
-                            uint8_t* rgb0, uint8_t* rgb1, int width) {
+void convertRowPairPortable(const uint8_t* y0, const uint8_t* y1, const uint8_t* u,
+                            const uint8_t* v, uint8_t* rgb0, uint8_t* rgb1, int width)
+{
     for (int x = 0; x < width; x += 2) {
         const ChromaTerms t = chromaTerms(u[x / 2], v[x / 2]);
         for (int dx = 0; dx < 2; ++dx) {
@@ -22,12 +23,14 @@ void convertRowPairPortable(const uint8_t* y0, const uint8_t* y1, const uint8_t*
 }
 
 void verticalPortable(const uint8_t* row0, const uint8_t* row1, int weightQ15, int16_t* values,
-                      int elements) {
+                      int elements)
+{
     for (int i = 0; i < elements; ++i)
         values[i] = static_cast<int16_t>(verticalBlend(row0[i], row1[i], weightQ15));
 }
 
-void horizontalPortable(const int16_t* values, const HorizontalTap* taps, uint8_t* dst, int width) {
+void horizontalPortable(const int16_t* values, const HorizontalTap* taps, uint8_t* dst, int width)
+{
     for (int x = 0; x < width; ++x) {
         const int16_t* v = values + taps[x].offset;
         const int32_t weights = taps[x].weights[0];
@@ -36,6 +39,7 @@ void horizontalPortable(const int16_t* values, const HorizontalTap* taps, uint8_
     }
 }
 
-const Kernels kPortableKernels = {"portable", convertRowPairPortable, verticalPortable, horizontalPortable};
+const Kernels kPortableKernels = {"portable", convertRowPairPortable, verticalPortable,
+                                  horizontalPortable};
 
-}  // namespace imgkit
+} // namespace imgkit

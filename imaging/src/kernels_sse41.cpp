@@ -11,20 +11,24 @@ namespace imgkit {
 namespace {
 
 struct ChromaVectors {
-    __m128i r, g, b;  // Q6 terms of 8 chroma samples
+    __m128i r, g, b; // Q6 terms of 8 chroma samples
 };
 
-ChromaVectors chromaVectors(const uint8_t* u, const uint8_t* v) {
+ChromaVectors chromaVectors(const uint8_t* u, const uint8_t* v)
+{
     const __m128i offset = _mm_set1_epi16(128);
     const __m128i rounding = _mm_set1_epi16(kChromaRounding);
     const __m128i u64 = _mm_slli_epi16(
-        _mm_sub_epi16(_mm_cvtepu8_epi16(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(u))), offset),
+        _mm_sub_epi16(_mm_cvtepu8_epi16(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(u))),
+                      offset),
         6);
     const __m128i v64 = _mm_slli_epi16(
-        _mm_sub_epi16(_mm_cvtepu8_epi16(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(v))), offset),
+        _mm_sub_epi16(_mm_cvtepu8_epi16(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(v))),
+                      offset),
         6);
     ChromaVectors t;
-    t.r = _mm_add_epi16(_mm_add_epi16(v64, _mm_mulhrs_epi16(v64, _mm_set1_epi16(kRfromV))), rounding);
+    t.r =
+        _mm_add_epi16(_mm_add_epi16(v64, _mm_mulhrs_epi16(v64, _mm_set1_epi16(kRfromV))), rounding);
     t.g = _mm_add_epi16(_mm_add_epi16(_mm_mulhrs_epi16(u64, _mm_set1_epi16(kGfromU)),
                                       _mm_mulhrs_epi16(v64, _mm_set1_epi16(kGfromV))),
                         rounding);
@@ -36,16 +40,20 @@ ChromaVectors chromaVectors(const uint8_t* u, const uint8_t* v) {
 
 // 16 bytes of one channel: (Y x 64 + term) >> 6 with the terms of pixels
 // 0-7 in termLow and 8-15 in termHigh, saturated to 0..255.
-__m128i channel(__m128i yLow, __m128i yHigh, __m128i termLow, __m128i termHigh) {
+__m128i channel(__m128i yLow, __m128i yHigh, __m128i termLow, __m128i termHigh)
+{
     return _mm_packus_epi16(_mm_srai_epi16(_mm_adds_epi16(yLow, termLow), kLumaShift),
                             _mm_srai_epi16(_mm_adds_epi16(yHigh, termHigh), kLumaShift));
 }
 
-__m128i mask(int block, int channel) {
-    return _mm_loadu_si128(reinterpret_cast<const __m128i*>(kInterleaveMasks.bytes[block][channel]));
+__m128i mask(int block, int channel)
+{
+    return _mm_loadu_si128(
+        reinterpret_cast<const __m128i*>(kInterleaveMasks.bytes[block][channel]));
 }
 
-void storeInterleaved(uint8_t* dst, __m128i r, __m128i g, __m128i b) {
+void storeInterleaved(uint8_t* dst, __m128i r, __m128i g, __m128i b)
+{
     for (int block = 0; block < 3; ++block) {
         const __m128i out = _mm_or_si128(
             _mm_or_si128(_mm_shuffle_epi8(r, mask(block, 0)), _mm_shuffle_epi8(g, mask(block, 1))),
@@ -54,7 +62,8 @@ void storeInterleaved(uint8_t* dst, __m128i r, __m128i g, __m128i b) {
     }
 }
 
-void convertRow(const uint8_t* y, uint8_t* rgb, const ChromaVectors& low, const ChromaVectors& high) {
+void convertRow(const uint8_t* y, uint8_t* rgb, const ChromaVectors& low, const ChromaVectors& high)
+{
     const __m128i luma = _mm_loadu_si128(reinterpret_cast<const __m128i*>(y));
     const __m128i yLow = _mm_slli_epi16(_mm_cvtepu8_epi16(luma), kLumaShift);
     const __m128i yHigh = _mm_slli_epi16(_mm_unpackhi_epi8(luma, _mm_setzero_si128()), kLumaShift);
@@ -63,9 +72,11 @@ void convertRow(const uint8_t* y, uint8_t* rgb, const ChromaVectors& low, const 
 }
 
 void convertRowPair(const uint8_t* y0, const uint8_t* y1, const uint8_t* u, const uint8_t* v,
-                    uint8_t* rgb0, uint8_t* rgb1, int width) {
+                    uint8_t* rgb0, uint8_t* rgb1, int width)
+{
     constexpr int kStep = 16;
-    if (width < kStep) return convertRowPairPortable(y0, y1, u, v, rgb0, rgb1, width);
+    if (width < kStep)
+        return convertRowPairPortable(y0, y1, u, v, rgb0, rgb1, width);
     // The last step overlaps the one before it rather than leave columns
     // to the portable code.
     for (int x = 0; x < width; x += kStep) {
@@ -82,37 +93,46 @@ void convertRowPair(const uint8_t* y0, const uint8_t* y1, const uint8_t* u, cons
 }
 
 // Q7 blend of 8 bytes of row0 and row1.
-__m128i blend8(const uint8_t* row0, const uint8_t* row1, __m128i weight) {
+__m128i blend8(const uint8_t* row0, const uint8_t* row1, __m128i weight)
+{
     const __m128i a = _mm_cvtepu8_epi16(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(row0)));
     const __m128i b = _mm_cvtepu8_epi16(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(row1)));
     return _mm_add_epi16(_mm_slli_epi16(a, 7),
                          _mm_mulhrs_epi16(_mm_slli_epi16(_mm_sub_epi16(b, a), 7), weight));
 }
 
-void vertical(const uint8_t* row0, const uint8_t* row1, int weightQ15, int16_t* values, int elements) {
+void vertical(const uint8_t* row0, const uint8_t* row1, int weightQ15, int16_t* values,
+              int elements)
+{
     constexpr int kStep = 8;
-    if (elements < kStep) return verticalPortable(row0, row1, weightQ15, values, elements);
+    if (elements < kStep)
+        return verticalPortable(row0, row1, weightQ15, values, elements);
     const __m128i weight = _mm_set1_epi16(static_cast<int16_t>(weightQ15));
     for (int i = 0; i < elements; i += kStep) {
         const int at = i < elements - kStep ? i : elements - kStep;
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(values + at), blend8(row0 + at, row1 + at, weight));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(values + at),
+                         blend8(row0 + at, row1 + at, weight));
     }
 }
 
 // R, G, B (and one value not used) of one destination pixel, in Q0.
-__m128i blendPixel(const int16_t* values, const HorizontalTap& tap) {
+__m128i blendPixel(const int16_t* values, const HorizontalTap& tap)
+{
     const __m128i p =
         _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(values + tap.offset)),
                          _mm_loadu_si128(reinterpret_cast<const __m128i*>(kPairOrder)));
-    const __m128i sum = _mm_madd_epi16(p, _mm_load_si128(reinterpret_cast<const __m128i*>(tap.weights)));
+    const __m128i sum =
+        _mm_madd_epi16(p, _mm_load_si128(reinterpret_cast<const __m128i*>(tap.weights)));
     return _mm_srai_epi32(_mm_add_epi32(sum, _mm_set1_epi32(1 << (kBlendShift - 1))), kBlendShift);
 }
 
-void horizontal(const int16_t* values, const HorizontalTap* taps, uint8_t* dst, int width) {
+void horizontal(const int16_t* values, const HorizontalTap* taps, uint8_t* dst, int width)
+{
     // Drops every fourth byte: 4 pixels of R, G, B, unused -> 12 bytes.
     const __m128i compact = _mm_setr_epi8(0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, -1, -1, -1, -1);
     constexpr int kStep = 4;
-    if (width < kStep) return horizontalPortable(values, taps, dst, width);
+    if (width < kStep)
+        return horizontalPortable(values, taps, dst, width);
     for (int x = 0; x < width; x += kStep) {
         const int at = x < width - kStep ? x : width - kStep;
         const HorizontalTap* t = taps + at;
@@ -125,8 +145,8 @@ void horizontal(const int16_t* values, const HorizontalTap* taps, uint8_t* dst, 
     }
 }
 
-}  // namespace
+} // namespace
 
 const Kernels kSse41Kernels = {"sse4.1", convertRowPair, vertical, horizontal};
 
-}  // namespace imgkit
+} // namespace imgkit

@@ -11,16 +11,20 @@ constexpr size_t kAlignment = 64;
 
 extern "C" {
 
-void* imgkit_malloc(size_t bytes) {
-    if (bytes > SIZE_MAX - kAlignment) return nullptr;
+void* imgkit_malloc(size_t bytes)
+{
+    if (bytes > SIZE_MAX - kAlignment)
+        return nullptr;
     // aligned_alloc wants a multiple of the alignment; a request for 0
     // bytes still gets a block of its own.
-    const size_t rounded = bytes == 0 ? kAlignment : (bytes + kAlignment - 1) / kAlignment * kAlignment;
+    const size_t rounded =
+        bytes == 0 ? kAlignment : (bytes + kAlignment - 1) / kAlignment * kAlignment;
     return aligned_alloc(kAlignment, rounded);
 }
 
-void imgkit_free(void* p) {
+void imgkit_free(void* p)
+{
     free(p);
 }
 
-}  // extern "C"
+} // extern "C"

@@ -19,17 +19,19 @@ namespace {
 constexpr int kMaxSide = 65535;
 constexpr size_t kAlignment = 64;
 
-size_t alignUp(size_t n) {
+size_t alignUp(size_t n)
+{
     return (n + kAlignment - 1) / kAlignment * kAlignment;
 }
 
 struct ScratchLayout {
-    size_t tapsBytes;  // one HorizontalTap per destination column
-    size_t rowBytes;   // the blended row: one int16 per source value, and padding
-    size_t total;      // both, and room to align the caller's buffer
+    size_t tapsBytes; // one HorizontalTap per destination column
+    size_t rowBytes;  // the blended row: one int16 per source value, and padding
+    size_t total;     // both, and room to align the caller's buffer
 };
 
-ScratchLayout scratchLayout(int srcWidth, int dstWidth) {
+ScratchLayout scratchLayout(int srcWidth, int dstWidth)
+{
     ScratchLayout layout;
     layout.tapsBytes = alignUp(sizeof(HorizontalTap) * static_cast<size_t>(dstWidth));
     layout.rowBytes =
@@ -38,7 +40,8 @@ ScratchLayout scratchLayout(int srcWidth, int dstWidth) {
     return layout;
 }
 
-bool validSide(int side) {
+bool validSide(int side)
+{
     return side >= 1 && side <= kMaxSide;
 }
 
@@ -49,33 +52,41 @@ struct SourcePosition {
     int fractionQ16;
 };
 
-SourcePosition sourcePosition(int dstIndex, int srcSize, int dstSize) {
-    const int64_t q16 = (2 * int64_t{dstIndex} + 1) * srcSize * 65536 / (2 * int64_t{dstSize}) - 32768;
-    if (q16 < 0) return {0, 0};
+SourcePosition sourcePosition(int dstIndex, int srcSize, int dstSize)
+{
+    const int64_t q16 =
+        (2 * int64_t{dstIndex} + 1) * srcSize * 65536 / (2 * int64_t{dstSize}) - 32768;
+    if (q16 < 0)
+        return {0, 0};
     const int index = static_cast<int>(q16 >> 16);
-    if (index >= srcSize - 1) return {srcSize - 1, 0};
+    if (index >= srcSize - 1)
+        return {srcSize - 1, 0};
     return {index, static_cast<int>(q16 & 0xFFFF)};
 }
 
-void fillTaps(HorizontalTap* taps, int srcWidth, int dstWidth) {
+void fillTaps(HorizontalTap* taps, int srcWidth, int dstWidth)
+{
     for (int x = 0; x < dstWidth; ++x) {
         const SourcePosition s = sourcePosition(x, srcWidth, dstWidth);
-        const int right = (s.fractionQ16 + 2) >> 2;  // Q16 -> Q14, rounded
+        const int right = (s.fractionQ16 + 2) >> 2; // Q16 -> Q14, rounded
         taps[x].offset = 3 * s.index;
         for (int32_t& w : taps[x].weights)
             w = packPair(kHorizontalOne - right, right);
     }
 }
 
-}  // namespace
-}  // namespace imgkit
+} // namespace
+} // namespace imgkit
 
 extern "C" {
 
-int imgkit_resize_buffer_size(int srcWidth, int srcHeight, int dstWidth, int dstHeight, int* bytes) {
+int imgkit_resize_buffer_size(int srcWidth, int srcHeight, int dstWidth, int dstHeight, int* bytes)
+{
     using namespace imgkit;
-    if (bytes == nullptr) return IMGKIT_ERR_NULL;
-    if (!validSide(srcWidth) || !validSide(srcHeight) || !validSide(dstWidth) || !validSide(dstHeight))
+    if (bytes == nullptr)
+        return IMGKIT_ERR_NULL;
+    if (!validSide(srcWidth) || !validSide(srcHeight) || !validSide(dstWidth) ||
+        !validSide(dstHeight))
         return IMGKIT_ERR_SIZE;
     *bytes = static_cast<int>(scratchLayout(srcWidth, dstWidth).total);
     return IMGKIT_OK;
@@ -83,11 +94,13 @@ int imgkit_resize_buffer_size(int srcWidth, int srcHeight, int dstWidth, int dst
 
 int imgkit_resize_linear_rgb(const uint8_t* src, int srcWidth, int srcHeight, int srcStride,
                              uint8_t* dst, int dstWidth, int dstHeight, int dstStride,
-                             uint8_t* scratch) {
+                             uint8_t* scratch)
+{
     using namespace imgkit;
-    if (src == nullptr || dst == nullptr || scratch == nullptr) return IMGKIT_ERR_NULL;
-    if (!validSide(srcWidth) || !validSide(srcHeight) || !validSide(dstWidth) || !validSide(dstHeight) ||
-        srcStride < 3 * srcWidth || dstStride < 3 * dstWidth)
+    if (src == nullptr || dst == nullptr || scratch == nullptr)
+        return IMGKIT_ERR_NULL;
+    if (!validSide(srcWidth) || !validSide(srcHeight) || !validSide(dstWidth) ||
+        !validSide(dstHeight) || srcStride < 3 * srcWidth || dstStride < 3 * dstWidth)
         return IMGKIT_ERR_SIZE;
 
     const ScratchLayout layout = scratchLayout(srcWidth, dstWidth);
@@ -111,4 +124,4 @@ int imgkit_resize_linear_rgb(const uint8_t* src, int srcWidth, int srcHeight, in
     return IMGKIT_OK;
 }
 
-}  // extern "C"
+} // extern "C"

@@ -4,15 +4,17 @@ namespace tvlo {
 namespace {
 
 // Board 0: a 16-input board whose sensors are not configured yet (map A 0).
-BoardSetup SixteenInputBoard() {
-    BoardSetup board;  // the profile's defaults describe this board
+BoardSetup SixteenInputBoard()
+{
+    BoardSetup board; // the profile's defaults describe this board
     board.profile.coreTemp = 58;
     board.profile.boardTemp = 41;
     return board;
 }
 
 // Board 1: the 4-input model with temperature and fan rows.
-BoardSetup FourInputBoard() {
+BoardSetup FourInputBoard()
+{
     BoardSetup board;
     BoardProfile& p = board.profile;
     p.slot = 5;
@@ -37,7 +39,8 @@ BoardSetup FourInputBoard() {
 }
 
 // Board 2: a 32-input board.
-BoardSetup ThirtyTwoInputBoard() {
+BoardSetup ThirtyTwoInputBoard()
+{
     BoardSetup board;
     BoardProfile& p = board.profile;
     p.slot = 7;
@@ -60,13 +63,14 @@ BoardSetup ThirtyTwoInputBoard() {
     return board;
 }
 
-}  // namespace
+} // namespace
 
-MachineSetup DefaultMachine() {
+MachineSetup DefaultMachine()
+{
     MachineSetup setup;
     setup.boards = {SixteenInputBoard(), FourInputBoard(), ThirtyTwoInputBoard()};
     setup.livelyActivity = true;
     return setup;
 }
 
-}  // namespace tvlo
+} // namespace tvlo

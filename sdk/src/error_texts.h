@@ -9,6 +9,6 @@ namespace tvlo {
 // Never NULL: unknown codes get a generic text.
 const char* ErrorText(tvlo_err_t code);
 
-}  // namespace tvlo
+} // namespace tvlo
 
 #endif

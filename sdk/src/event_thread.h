@@ -17,8 +17,8 @@ public:
     using Clock = std::chrono::steady_clock;
 
     struct Timer {
-        Clock::duration first;   // after Start
-        Clock::duration period;  // zero: once
+        Clock::duration first;  // after Start
+        Clock::duration period; // zero: once
         std::function<void()> action;
     };
 
@@ -47,6 +47,6 @@ private:
     std::thread m_thread;
 };
 
-}  // namespace tvlo
+} // namespace tvlo
 
 #endif

@@ -29,6 +29,6 @@ public:
     explicit InjectedException(const char* call);
 };
 
-}  // namespace tvlo
+} // namespace tvlo
 
 #endif

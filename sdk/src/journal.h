@@ -59,8 +59,8 @@ public:
     JournalLine& Dec(const char* name, int64_t value);
     JournalLine& Hex(const char* name, uint64_t value);
     JournalLine& Text(const char* name, const char* value);
-    JournalLine& Given(const char* name, bool present);  // set / null
-    JournalLine& Word(const char* name, const char* word);  // as it stands
+    JournalLine& Given(const char* name, bool present);    // set / null
+    JournalLine& Word(const char* name, const char* word); // as it stands
 
     bool Active() const { return m_active; }
     // Writes the line with this result; outputs may be added before with Out*.
@@ -76,6 +76,6 @@ private:
     std::string m_outputs;
 };
 
-}  // namespace tvlo
+} // namespace tvlo
 
 #endif

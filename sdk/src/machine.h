@@ -49,8 +49,8 @@ public:
     explicit Machine(MachineSetup setup);
     ~Machine();
 
-    void Start();  // starts the event thread
-    void Stop();   // stops and joins it: no callback runs afterwards
+    void Start(); // starts the event thread
+    void Stop();  // stops and joins it: no callback runs afterwards
 
     // The fault of a call that names no board: its code, or 0; throws for a
     // <Throw> rule.
@@ -73,18 +73,20 @@ public:
 
     tvlo_err_t CreateChannel(const tvlo_chan_def_t* def, const tvlo_video_params_t* params,
                              tvlo_chan_handle_t* handle);
-    tvlo_err_t ReadRegister(tvlo_chan_handle_t handle, uint8_t unit, uint8_t address, uint16_t* value);
+    tvlo_err_t ReadRegister(tvlo_chan_handle_t handle, uint8_t unit, uint8_t address,
+                            uint16_t* value);
     tvlo_err_t StreamRawVideo(tvlo_chan_handle_t handle, uint32_t decimation, uint8_t streamParam,
                               uint32_t on);
     tvlo_err_t StopChannel(tvlo_chan_handle_t handle);
-    uint8_t ChannelBoard(tvlo_chan_handle_t handle);  // 0xFF: unknown handle
+    uint8_t ChannelBoard(tvlo_chan_handle_t handle); // 0xFF: unknown handle
     uint8_t ChannelInput(tvlo_chan_handle_t handle);
 
-    tvlo_err_t GetFrame(tvlo_chan_handle_t handle, uint8_t kind, uint32_t streamId, tvlo_frame_t** frame);
+    tvlo_err_t GetFrame(tvlo_chan_handle_t handle, uint8_t kind, uint32_t streamId,
+                        tvlo_frame_t** frame);
     tvlo_err_t GetYuvPlanes(tvlo_frame_t* frame, uint8_t** y, uint8_t** u, uint8_t** v,
                             uint64_t* width, uint64_t* height, uint64_t* stride);
     tvlo_err_t ReleaseFrame(tvlo_frame_t* frame);
-    uint64_t FrameId(const tvlo_frame_t* frame);  // 0: not a frame of ours
+    uint64_t FrameId(const tvlo_frame_t* frame); // 0: not a frame of ours
 
     tvlo_err_t GetSensors(uint32_t board, uint32_t* mapA, uint32_t* mapB);
     tvlo_err_t ConfigSensors(uint32_t board, uint32_t mapA, uint32_t mapB);
@@ -117,10 +119,10 @@ private:
         uint32_t decimation = 1;
         uint8_t streamParam = 0;
         EventThread::Clock::time_point streamStart;
-        uint64_t lastFrame = 0;  // number of the last frame obtained
+        uint64_t lastFrame = 0; // number of the last frame obtained
         int outstanding = 0;
         ChannelPictures pictures;
-        bool detectionReported = false;  // the lively machine's first report
+        bool detectionReported = false; // the lively machine's first report
     };
 
     // What the event thread hands to a callback once the lock is released.
@@ -131,7 +133,7 @@ private:
         bool withRecord = true;
         tvlo_chan_handle_t handle = 0;
         uint32_t alarmKind = 0;
-        uint32_t value = 0;  // sensor map, or the alarm's input
+        uint32_t value = 0; // sensor map, or the alarm's input
     };
     using Notifications = std::vector<Notification>;
 
@@ -171,6 +173,6 @@ private:
 // The machine that tvlo_sdk_init built, or null when none runs.
 std::shared_ptr<Machine> CurrentMachine();
 
-}  // namespace tvlo
+} // namespace tvlo
 
 #endif

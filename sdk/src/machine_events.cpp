@@ -8,16 +8,19 @@
 namespace tvlo {
 namespace {
 
-EventThread::Clock::duration After(double seconds) {
-    return std::chrono::duration_cast<EventThread::Clock::duration>(std::chrono::duration<double>(seconds));
+EventThread::Clock::duration After(double seconds)
+{
+    return std::chrono::duration_cast<EventThread::Clock::duration>(
+        std::chrono::duration<double>(seconds));
 }
 
-}  // namespace
+} // namespace
 
-std::vector<EventThread::Timer> Machine::BuildTimers() {
+std::vector<EventThread::Timer> Machine::BuildTimers()
+{
     std::vector<EventThread::Timer> timers;
-    auto every = [&](double first, double period, void (Machine::*step)(uint32_t, uint64_t, Notifications&),
-                     uint32_t board) {
+    auto every = [&](double first, double period,
+                     void (Machine::*step)(uint32_t, uint64_t, Notifications&), uint32_t board) {
         auto tick = std::make_shared<uint64_t>(0);
         timers.push_back({After(first), After(period),
                           [this, step, board, tick] { RunTimed(step, board, (*tick)++); }});
@@ -39,7 +42,8 @@ std::vector<EventThread::Timer> Machine::BuildTimers() {
 }
 
 void Machine::RunTimed(void (Machine::*step)(uint32_t, uint64_t, Notifications&), uint32_t board,
-                       uint64_t tick) {
+                       uint64_t tick)
+{
     Notifications out;
     {
         std::lock_guard<std::mutex> lock(m_mutex);
@@ -48,10 +52,12 @@ void Machine::RunTimed(void (Machine::*step)(uint32_t, uint64_t, Notifications&)
     Deliver(out);
 }
 
-void Machine::TemperatureStep(uint32_t board, uint64_t tick, Notifications& out) {
+void Machine::TemperatureStep(uint32_t board, uint64_t tick, Notifications& out)
+{
     BoardState& b = m_boards[board];
     const BoardProfile& p = b.setup.profile;
-    if (!b.temperatureOn || !p.coreTemp) return;
+    if (!b.temperatureOn || !p.coreTemp)
+        return;
     Notification n{Notification::Signal};
     n.board = board;
     n.info.signal_type = TVLO_SIGNAL_TEMPERATURE;
@@ -63,7 +69,8 @@ void Machine::TemperatureStep(uint32_t board, uint64_t tick, Notifications& out)
         // Wander a few degrees, run hot now and then, and let each fan stop
         // for a while, so that every display state shows up.
         n.info.signal_value += uint32_t(tick * 3 % 8);
-        if (tick % 8 == 7) n.info.signal_value = 86 + uint32_t(tick % 3);
+        if (tick % 8 == 7)
+            n.info.signal_value = 86 + uint32_t(tick % 3);
         n.info.signal_data = uint32_t(tick * 7 % 10);
         n.info.board_temp = uint8_t(p.boardTemp + tick % 3);
         static const uint32_t kFans[4] = {0x00010001, 0x00000001, 0x00010001, 0x00010000};
@@ -72,10 +79,12 @@ void Machine::TemperatureStep(uint32_t board, uint64_t tick, Notifications& out)
     out.push_back(n);
 }
 
-void Machine::SensorStep(uint32_t board, uint64_t tick, Notifications& out) {
+void Machine::SensorStep(uint32_t board, uint64_t tick, Notifications& out)
+{
     BoardState& b = m_boards[board];
     const int32_t sensors = std::min(b.setup.profile.sensors, 32);
-    if (!b.connected || sensors <= 0) return;
+    if (!b.connected || sensors <= 0)
+        return;
     b.sensorStates ^= 1u << (tick % uint32_t(sensors));
     Notification n{Notification::Sensors};
     n.board = board;
@@ -85,26 +94,34 @@ void Machine::SensorStep(uint32_t board, uint64_t tick, Notifications& out) {
 
 // The highest input that has video at start loses it and regains it in turn,
 // once it has a channel.
-void Machine::VideoToggleStep(uint32_t board, uint64_t, Notifications& out) {
+void Machine::VideoToggleStep(uint32_t board, uint64_t, Notifications& out)
+{
     BoardState& b = m_boards[board];
     const uint64_t atStart = b.setup.profile.videoPresent;
-    if (atStart == 0) return;
+    if (atStart == 0)
+        return;
     uint32_t input = 63;
-    while (!((atStart >> input) & 1)) --input;
-    const bool hasChannel = std::any_of(m_channels.begin(), m_channels.end(), [&](const auto& entry) {
-        return entry.second.board == board && entry.second.input == input;
-    });
-    if (hasChannel) SetVideo(board, input, !((b.videoPresent >> input) & 1), out);
+    while (!((atStart >> input) & 1))
+        --input;
+    const bool hasChannel =
+        std::any_of(m_channels.begin(), m_channels.end(), [&](const auto& entry) {
+            return entry.second.board == board && entry.second.input == input;
+        });
+    if (hasChannel)
+        SetVideo(board, input, !((b.videoPresent >> input) & 1), out);
 }
 
 // A new channel on an input with video reports that video once, as a board
 // does when its decoder first locks on to the signal.
-void Machine::DetectionReportStep(uint32_t board, uint64_t, Notifications& out) {
+void Machine::DetectionReportStep(uint32_t board, uint64_t, Notifications& out)
+{
     const BoardState& b = m_boards[board];
     for (auto& [handle, channel] : m_channels) {
-        if (channel.board != board || channel.detectionReported) continue;
+        if (channel.board != board || channel.detectionReported)
+            continue;
         channel.detectionReported = true;
-        if (channel.input >= 64 || !((b.videoPresent >> channel.input) & 1)) continue;
+        if (channel.input >= 64 || !((b.videoPresent >> channel.input) & 1))
+            continue;
         Notification n{Notification::VideoAlarm};
         n.handle = handle;
         n.alarmKind = TVLO_VALARM_VIDEO_DETECTED;
@@ -114,15 +131,18 @@ void Machine::DetectionReportStep(uint32_t board, uint64_t, Notifications& out) 
 }
 
 // Every channel on the input hears of the change.
-void Machine::SetVideo(uint32_t board, uint32_t input, bool present, Notifications& out) {
-    if (input >= 64) return;
+void Machine::SetVideo(uint32_t board, uint32_t input, bool present, Notifications& out)
+{
+    if (input >= 64)
+        return;
     BoardState& b = m_boards[board];
     if (present)
         b.videoPresent |= uint64_t(1) << input;
     else
         b.videoPresent &= ~(uint64_t(1) << input);
     for (const auto& [handle, channel] : m_channels) {
-        if (channel.board != board || channel.input != input) continue;
+        if (channel.board != board || channel.input != input)
+            continue;
         Notification n{Notification::VideoAlarm};
         n.handle = handle;
         n.alarmKind = present ? TVLO_VALARM_VIDEO_DETECTED : TVLO_VALARM_VIDEO_LOST;
@@ -131,7 +151,8 @@ void Machine::SetVideo(uint32_t board, uint32_t input, bool present, Notificatio
     }
 }
 
-void Machine::RunScenarioEvent(uint32_t board, const ScenarioEvent& event) {
+void Machine::RunScenarioEvent(uint32_t board, const ScenarioEvent& event)
+{
     Notifications out;
     {
         std::lock_guard<std::mutex> lock(m_mutex);
@@ -162,20 +183,24 @@ void Machine::RunScenarioEvent(uint32_t board, const ScenarioEvent& event) {
     Deliver(out);
 }
 
-void Machine::Deliver(const Notifications& notifications) {
+void Machine::Deliver(const Notifications& notifications)
+{
     for (const Notification& n : notifications) {
         switch (n.kind) {
         case Notification::Signal:
-            if (auto callback = g_signalsCallback.load()) callback(n.board, n.withRecord ? &n.info : nullptr);
+            if (auto callback = g_signalsCallback.load())
+                callback(n.board, n.withRecord ? &n.info : nullptr);
             break;
         case Notification::VideoAlarm:
-            if (auto callback = g_videoAlarmCallback.load()) callback(n.handle, n.alarmKind, n.value);
+            if (auto callback = g_videoAlarmCallback.load())
+                callback(n.handle, n.alarmKind, n.value);
             break;
         case Notification::Sensors:
-            if (auto callback = g_sensorCallback.load()) callback(n.board, n.value);
+            if (auto callback = g_sensorCallback.load())
+                callback(n.board, n.value);
             break;
         }
     }
 }
 
-}  // namespace tvlo
+} // namespace tvlo

@@ -29,10 +29,10 @@ struct ScenarioEvent {
     double at = 0;
     double every = 0;
     EventKind kind = EventKind::Signal;
-    tvlo_signal_info_t signal{};  // kind Signal
-    bool withRecord = true;       // kind Signal: false hands the callback NULL
-    uint32_t channel = 0;         // kinds VideoLost, VideoDetected: input number
-    uint32_t sensorMap = 0;       // kind Sensors
+    tvlo_signal_info_t signal{}; // kind Signal
+    bool withRecord = true;      // kind Signal: false hands the callback NULL
+    uint32_t channel = 0;        // kinds VideoLost, VideoDetected: input number
+    uint32_t sensorMap = 0;      // kind Sensors
 };
 
 // Everything fixed about one board.
@@ -54,10 +54,10 @@ struct BoardProfile {
     int32_t encoders = 16;
     int32_t spotMonitors = 1;
     uint32_t standards = 0x00C3;
-    std::optional<uint32_t> reportedStandard;  // config reports this instead of the connected one
+    std::optional<uint32_t> reportedStandard; // config reports this instead of the connected one
     tvlo_firmware_ver_t firmware{5, 2, 1, 0, 4180, 2026, 3, 7, 1, 4, {0, 0}};
-    uint64_t videoPresent = 0xFFF;  // bit i: input i has video at start
-    uint32_t sensorMapA = 0;        // what tvlo_get_sensors reports
+    uint64_t videoPresent = 0xFFF; // bit i: input i has video at start
+    uint32_t sensorMapA = 0;       // what tvlo_get_sensors reports
     uint32_t sensorMapB = 0;
     uint32_t sensorStates = 0;
     // The temperature signal sent every few seconds once enabled; absent on
@@ -76,7 +76,7 @@ struct BoardSetup {
 
 struct MachineSetup {
     tvlo_err_t initError = TVLO_ERR_NONE;
-    std::optional<int32_t> boardCount;  // overrides the number of boards
+    std::optional<int32_t> boardCount; // overrides the number of boards
     std::vector<BoardSetup> boards;
     std::vector<FaultRule> globalFaults;
     // The default machine keeps itself busy: temperatures wander, sensors
@@ -88,6 +88,6 @@ struct MachineSetup {
 // The three-board machine used when no scenario file is named.
 MachineSetup DefaultMachine();
 
-}  // namespace tvlo
+} // namespace tvlo
 
 #endif

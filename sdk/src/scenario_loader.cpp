@@ -22,32 +22,39 @@ struct ScenarioError {
 class Attributes {
 public:
     Attributes(const TiXmlElement& element, const std::vector<const char*>& allowed)
-        : m_element(element) {
+        : m_element(element)
+    {
         for (const TiXmlAttribute* a = element.FirstAttribute(); a; a = a->Next()) {
             bool known = false;
-            for (const char* name : allowed) known = known || a->NameTStr() == name;
-            if (!known) Fail("unknown attribute " + a->NameTStr());
+            for (const char* name : allowed)
+                known = known || a->NameTStr() == name;
+            if (!known)
+                Fail("unknown attribute " + a->NameTStr());
         }
     }
 
     const char* Raw(const char* name) const { return m_element.Attribute(name); }
-    bool Has(const char* name) const {
+    bool Has(const char* name) const
+    {
         const char* v = Raw(name);
-        return v && *v;  // an empty value counts as not given
+        return v && *v; // an empty value counts as not given
     }
 
     // Decimal or 0x hexadecimal, within [min, max].
-    int64_t Integer(const char* name, int64_t min, int64_t max) const {
+    int64_t Integer(const char* name, int64_t min, int64_t max) const
+    {
         return int64_t(ParseInteger(name, Raw(name), min, uint64_t(max)));
     }
     // The whole range of the field's type.
     template <typename T>
-    void Read(const char* name, T& field) const {
+    void Read(const char* name, T& field) const
+    {
         if (Has(name))
             field = T(ParseInteger(name, Raw(name), int64_t(std::numeric_limits<T>::min()),
                                    uint64_t(std::numeric_limits<T>::max())));
     }
-    double Seconds(const char* name) const {
+    double Seconds(const char* name) const
+    {
         const char* text = Raw(name);
         double value = 0;
         const char* end = text + std::char_traits<char>::length(text);
@@ -57,32 +64,40 @@ public:
         return value;
     }
     // Numbers separated by `separator`, each within [0, max of its place].
-    std::vector<int64_t> Dotted(const char* name, char separator, const std::vector<int64_t>& maxima) const {
+    std::vector<int64_t> Dotted(const char* name, char separator,
+                                const std::vector<int64_t>& maxima) const
+    {
         const std::string text = Raw(name);
         std::vector<int64_t> parts;
         size_t start = 0;
         for (int64_t max : maxima) {
             size_t stop = text.find(separator, start);
-            if (parts.size() + 1 == maxima.size()) stop = text.size();
-            if (stop == std::string::npos) break;
+            if (parts.size() + 1 == maxima.size())
+                stop = text.size();
+            if (stop == std::string::npos)
+                break;
             parts.push_back(ParseInteger(name, text.substr(start, stop - start).c_str(), 0, max));
             start = stop + 1;
         }
-        if (parts.size() != maxima.size()) Fail(Describe(name, text.c_str()) + " has the wrong form");
+        if (parts.size() != maxima.size())
+            Fail(Describe(name, text.c_str()) + " has the wrong form");
         return parts;
     }
 
-    [[noreturn]] void Fail(const std::string& message) const {
+    [[noreturn]] void Fail(const std::string& message) const
+    {
         throw ScenarioError{"<" + m_element.ValueStr() + ">: " + message, m_element.Row()};
     }
 
 private:
-    static std::string Describe(const char* name, const char* text) {
+    static std::string Describe(const char* name, const char* text)
+    {
         return std::string("attribute ") + name + "=\"" + text + "\"";
     }
 
     // The value's bits as a 64-bit two's complement number.
-    uint64_t ParseInteger(const char* name, const char* text, int64_t min, uint64_t max) const {
+    uint64_t ParseInteger(const char* name, const char* text, int64_t min, uint64_t max) const
+    {
         const std::string s = text;
         const bool negative = !s.empty() && s[0] == '-';
         const size_t sign = negative ? 1 : 0;
@@ -93,7 +108,7 @@ private:
         auto result = std::from_chars(begin, end, magnitude, hex ? 16 : 10);
         if (begin == end || result.ec == std::errc::invalid_argument || result.ptr != end)
             Fail(Describe(name, text) + " is not a number");
-        const uint64_t lowest = min < 0 ? uint64_t(0) - uint64_t(min) : 0;  // magnitude of min
+        const uint64_t lowest = min < 0 ? uint64_t(0) - uint64_t(min) : 0; // magnitude of min
         const bool fits = result.ec == std::errc() &&
                           (negative ? magnitude <= lowest
                                     : magnitude <= max && (min <= 0 || magnitude >= uint64_t(min)));
@@ -106,38 +121,49 @@ private:
     const TiXmlElement& m_element;
 };
 
-FaultRule ReadFault(const TiXmlElement& element, bool throws) {
+FaultRule ReadFault(const TiXmlElement& element, bool throws)
+{
     Attributes a(element, throws ? std::vector<const char*>{"call", "times"}
                                  : std::vector<const char*>{"call", "code", "times"});
     FaultRule rule;
     rule.throws = throws;
     const char* call = a.Raw("call");
-    if (!call || !*call) a.Fail("the attribute call is missing");
+    if (!call || !*call)
+        a.Fail("the attribute call is missing");
     rule.call = call;
-    if (!IsLibraryCall(rule.call)) a.Fail("no library function is called " + rule.call);
+    if (!IsLibraryCall(rule.call))
+        a.Fail("no library function is called " + rule.call);
     if (!throws && !ReturnsErrorCode(rule.call))
         a.Fail(rule.call + " returns no error code, so it cannot fail; use <Throw>");
-    if (a.Has("code")) rule.code = tvlo_err_t(a.Integer("code", 1, 0xFFFFFFFF));
-    if (a.Has("times")) rule.remaining = a.Integer("times", 0, std::numeric_limits<int64_t>::max());
+    if (a.Has("code"))
+        rule.code = tvlo_err_t(a.Integer("code", 1, 0xFFFFFFFF));
+    if (a.Has("times"))
+        rule.remaining = a.Integer("times", 0, std::numeric_limits<int64_t>::max());
     return rule;
 }
 
-ScenarioEvent ReadEvent(const TiXmlElement& element) {
+ScenarioEvent ReadEvent(const TiXmlElement& element)
+{
     const char* kindText = element.Attribute("kind");
     const std::string kind = kindText ? kindText : "";
     ScenarioEvent event;
     std::vector<const char*> allowed = {"at", "every", "kind"};
     if (kind == "signal") {
         event.kind = EventKind::Signal;
-        allowed.insert(allowed.end(), {"type", "value", "data", "boardTemp", "fanStatus", "record"});
-    } else if (kind == "videoLost" || kind == "videoDetected") {
+        allowed.insert(allowed.end(),
+                       {"type", "value", "data", "boardTemp", "fanStatus", "record"});
+    }
+    else if (kind == "videoLost" || kind == "videoDetected") {
         event.kind = kind == "videoLost" ? EventKind::VideoLost : EventKind::VideoDetected;
         allowed.push_back("channel");
-    } else if (kind == "sensors") {
+    }
+    else if (kind == "sensors") {
         event.kind = EventKind::Sensors;
         allowed.push_back("map");
-    } else {
-        throw ScenarioError{"<Event>: kind=\"" + kind + "\" is not signal, videoLost, videoDetected or sensors",
+    }
+    else {
+        throw ScenarioError{"<Event>: kind=\"" + kind +
+                                "\" is not signal, videoLost, videoDetected or sensors",
                             element.Row()};
     }
     Attributes a(element, allowed);
@@ -149,27 +175,33 @@ ScenarioEvent ReadEvent(const TiXmlElement& element) {
         a.Read("data", event.signal.signal_data);
         a.Read("boardTemp", event.signal.board_temp);
         a.Read("fanStatus", event.signal.fan_status);
-        if (a.Has("record")) event.withRecord = a.Integer("record", 0, 1) != 0;
+        if (a.Has("record"))
+            event.withRecord = a.Integer("record", 0, 1) != 0;
         break;
     case EventKind::VideoLost:
     case EventKind::VideoDetected:
-        if (!a.Has("channel")) a.Fail("the attribute channel is missing");
+        if (!a.Has("channel"))
+            a.Fail("the attribute channel is missing");
         event.channel = uint32_t(a.Integer("channel", 0, 63));
         break;
     case EventKind::Sensors:
-        if (!a.Has("map")) a.Fail("the attribute map is missing");
+        if (!a.Has("map"))
+            a.Fail("the attribute map is missing");
         a.Read("map", event.sensorMap);
         break;
     }
-    if (a.Has("at")) event.at = a.Seconds("at");
+    if (a.Has("at"))
+        event.at = a.Seconds("at");
     if (a.Has("every")) {
         event.every = a.Seconds("every");
-        if (event.every < 0.001) a.Fail("every must be at least 0.001 seconds");
+        if (event.every < 0.001)
+            a.Fail("every must be at least 0.001 seconds");
     }
     return event;
 }
 
-void ReadProfile(const Attributes& a, BoardProfile& p) {
+void ReadProfile(const Attributes& a, BoardProfile& p)
+{
     a.Read("slot", p.slot);
     a.Read("vendorId", p.vendorId);
     a.Read("deviceId", p.deviceId);
@@ -178,10 +210,12 @@ void ReadProfile(const Attributes& a, BoardProfile& p) {
     a.Read("type", p.boardType);
     if (const char* serial = a.Raw("serial")) {
         p.serial = serial;
-        if (p.serial.size() > 16) a.Fail("serial is longer than 16 characters");
+        if (p.serial.size() > 16)
+            a.Fail("serial is longer than 16 characters");
     }
     a.Read("revision", p.revision);
-    if (a.Has("videoInputs")) p.videoInputs = int32_t(a.Integer("videoInputs", INT32_MIN, 64));
+    if (a.Has("videoInputs"))
+        p.videoInputs = int32_t(a.Integer("videoInputs", INT32_MIN, 64));
     a.Read("audioInputs", p.audioInputs);
     a.Read("audioOutPorts", p.audioOutPorts);
     a.Read("sensors", p.sensors);
@@ -190,7 +224,8 @@ void ReadProfile(const Attributes& a, BoardProfile& p) {
     a.Read("encoders", p.encoders);
     a.Read("spotMonitors", p.spotMonitors);
     a.Read("standards", p.standards);
-    if (a.Has("reportedStandard")) p.reportedStandard = uint32_t(a.Integer("reportedStandard", 0, 0xFFFFFFFF));
+    if (a.Has("reportedStandard"))
+        p.reportedStandard = uint32_t(a.Integer("reportedStandard", 0, 0xFFFFFFFF));
     if (a.Has("firmware")) {
         auto v = a.Dotted("firmware", '.', {255, 255, 255, 0xFFFFFFFF});
         p.firmware.fw_major = uint8_t(v[0]);
@@ -228,15 +263,20 @@ void ReadProfile(const Attributes& a, BoardProfile& p) {
     a.Read("fanStatus", p.fanStatus);
 }
 
-BoardSetup ReadBoard(const TiXmlElement& element) {
+BoardSetup ReadBoard(const TiXmlElement& element)
+{
     BoardSetup board;
-    Attributes a(element, {"slot", "vendorId", "deviceId", "subVendorId", "subId", "type", "serial", "revision",
-                           "videoInputs", "audioInputs", "audioOutPorts", "sensors", "relays", "decoders",
-                           "encoders", "spotMonitors", "standards", "reportedStandard", "firmware",
-                           "firmwareDate", "bootloader", "videoPresent", "sensorMapA", "sensorMapB",
-                           "sensorStates", "coreTemp", "boardTemp", "fanStatus"});
+    Attributes a(
+        element,
+        {"slot",          "vendorId",     "deviceId",         "subVendorId", "subId",
+         "type",          "serial",       "revision",         "videoInputs", "audioInputs",
+         "audioOutPorts", "sensors",      "relays",           "decoders",    "encoders",
+         "spotMonitors",  "standards",    "reportedStandard", "firmware",    "firmwareDate",
+         "bootloader",    "videoPresent", "sensorMapA",       "sensorMapB",  "sensorStates",
+         "coreTemp",      "boardTemp",    "fanStatus"});
     ReadProfile(a, board.profile);
-    for (const TiXmlElement* child = element.FirstChildElement(); child; child = child->NextSiblingElement()) {
+    for (const TiXmlElement* child = element.FirstChildElement(); child;
+         child = child->NextSiblingElement()) {
         const std::string name = child->ValueStr();
         if (name == "Fail" || name == "Throw")
             board.faults.push_back(ReadFault(*child, name == "Throw"));
@@ -248,14 +288,18 @@ BoardSetup ReadBoard(const TiXmlElement& element) {
     return board;
 }
 
-MachineSetup ReadScenario(const TiXmlElement& root) {
+MachineSetup ReadScenario(const TiXmlElement& root)
+{
     if (root.ValueStr() != "Scenario")
-        throw ScenarioError{"the root element is <" + root.ValueStr() + ">, not <Scenario>", root.Row()};
+        throw ScenarioError{"the root element is <" + root.ValueStr() + ">, not <Scenario>",
+                            root.Row()};
     MachineSetup setup;
     Attributes a(root, {"initError", "boardCount"});
     a.Read("initError", setup.initError);
-    if (a.Has("boardCount")) setup.boardCount = int32_t(a.Integer("boardCount", INT32_MIN, INT32_MAX));
-    for (const TiXmlElement* child = root.FirstChildElement(); child; child = child->NextSiblingElement()) {
+    if (a.Has("boardCount"))
+        setup.boardCount = int32_t(a.Integer("boardCount", INT32_MIN, INT32_MAX));
+    for (const TiXmlElement* child = root.FirstChildElement(); child;
+         child = child->NextSiblingElement()) {
         const std::string name = child->ValueStr();
         if (name == "Board")
             setup.boards.push_back(ReadBoard(*child));
@@ -269,15 +313,18 @@ MachineSetup ReadScenario(const TiXmlElement& root) {
     return setup;
 }
 
-std::string Located(const std::string& path, int row, const std::string& message) {
+std::string Located(const std::string& path, int row, const std::string& message)
+{
     std::string line = "tvlo_sdk: scenario file " + path;
-    if (row > 0) line += " line " + std::to_string(row);
+    if (row > 0)
+        line += " line " + std::to_string(row);
     return line + ": " + message;
 }
 
-}  // namespace
+} // namespace
 
-bool LoadScenario(const std::string& path, MachineSetup& setup, std::string& error) {
+bool LoadScenario(const std::string& path, MachineSetup& setup, std::string& error)
+{
     struct stat info;
     if (stat(path.c_str(), &info) != 0) {
         error = Located(path, 0, "cannot be opened (no such file)");
@@ -289,7 +336,8 @@ bool LoadScenario(const std::string& path, MachineSetup& setup, std::string& err
     }
     TiXmlDocument document;
     if (!document.LoadFile(path, TIXML_ENCODING_UTF8)) {
-        error = Located(path, document.ErrorRow(), std::string("not valid XML: ") + document.ErrorDesc());
+        error = Located(path, document.ErrorRow(),
+                        std::string("not valid XML: ") + document.ErrorDesc());
         return false;
     }
     const TiXmlElement* root = document.RootElement();
@@ -300,10 +348,11 @@ bool LoadScenario(const std::string& path, MachineSetup& setup, std::string& err
     try {
         setup = ReadScenario(*root);
         return true;
-    } catch (const ScenarioError& e) {
+    }
+    catch (const ScenarioError& e) {
         error = Located(path, e.row, e.message);
         return false;
     }
 }
 
-}  // namespace tvlo
+} // namespace tvlo

@@ -13,6 +13,6 @@ namespace tvlo {
 // the file and, where known, the line in it.
 bool LoadScenario(const std::string& path, MachineSetup& setup, std::string& error);
 
-}  // namespace tvlo
+} // namespace tvlo
 
 #endif

@@ -18,7 +18,7 @@ namespace tvlo {
 struct Picture {
     uint32_t width = 0;
     uint32_t height = 0;
-    std::vector<uint8_t> yuv;  // Y plane, then U, then V; rows without gaps
+    std::vector<uint8_t> yuv; // Y plane, then U, then V; rows without gaps
 
     Picture(uint32_t w, uint32_t h);
     uint8_t* Y() { return yuv.data(); }
@@ -53,7 +53,9 @@ private:
 // its pixels; a released one is reused for a later frame.
 class ChannelPictures {
 public:
-    explicit ChannelPictures(uint32_t channel) : m_channel(channel) {}
+    explicit ChannelPictures(uint32_t channel)
+        : m_channel(channel)
+    {}
     std::shared_ptr<FrameBuffer> NextFrame(uint32_t width, uint32_t height, uint64_t frameNumber);
 
 private:
@@ -62,6 +64,6 @@ private:
     std::vector<std::shared_ptr<FrameBuffer>> m_pool;
 };
 
-}  // namespace tvlo
+} // namespace tvlo
 
 #endif

@@ -25,33 +25,42 @@ const StandardGeometry kStandards[] = {
     {TVLO_VSTD_1080P60, 1920, 1080, 60}, {TVLO_VSTD_1080P50, 1920, 1080, 50},
 };
 
-const StandardGeometry* Find(uint32_t videoStd) {
+const StandardGeometry* Find(uint32_t videoStd)
+{
     for (const StandardGeometry& s : kStandards)
-        if (s.bit == videoStd) return &s;
+        if (s.bit == videoStd)
+            return &s;
     return nullptr;
 }
 
-}  // namespace
+} // namespace
 
-bool IsSizeCode(uint32_t decimation) {
+bool IsSizeCode(uint32_t decimation)
+{
     return decimation == 1 || decimation == 2 || decimation == 4;
 }
 
-uint32_t FrameWidth(uint32_t videoStd, uint32_t decimation) {
+uint32_t FrameWidth(uint32_t videoStd, uint32_t decimation)
+{
     const StandardGeometry* s = Find(videoStd);
     return s && IsSizeCode(decimation) ? s->width / decimation : 0;
 }
 
-uint32_t FrameHeight(uint32_t videoStd, uint32_t decimation) {
+uint32_t FrameHeight(uint32_t videoStd, uint32_t decimation)
+{
     const StandardGeometry* s = Find(videoStd);
     return s && IsSizeCode(decimation) ? s->height / decimation : 0;
 }
 
-uint32_t FrameRate(uint32_t videoStd) {
+uint32_t FrameRate(uint32_t videoStd)
+{
     const StandardGeometry* s = Find(videoStd);
     return s ? s->rate : 0;
 }
 
-bool IsSingleStandard(uint32_t videoStd) { return Find(videoStd) != nullptr; }
+bool IsSingleStandard(uint32_t videoStd)
+{
+    return Find(videoStd) != nullptr;
+}
 
-}  // namespace tvlo
+} // namespace tvlo

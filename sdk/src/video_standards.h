@@ -20,6 +20,6 @@ bool IsSizeCode(uint32_t decimation);
 // True when the value is exactly one known standard bit.
 bool IsSingleStandard(uint32_t videoStd);
 
-}  // namespace tvlo
+} // namespace tvlo
 
 #endif

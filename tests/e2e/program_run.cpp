@@ -119,8 +119,8 @@ void ProgramRun::Start(const std::vector<std::string>& arguments)
     posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, output.c_str(),
                                      O_WRONLY | O_CREAT | O_TRUNC, 0644);
     posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
-    const int error = posix_spawn(&m_pid, program.c_str(), &actions, nullptr, argv.data(),
-                                  envp.data());
+    const int error =
+        posix_spawn(&m_pid, program.c_str(), &actions, nullptr, argv.data(), envp.data());
     posix_spawn_file_actions_destroy(&actions);
     if (error != 0) {
         m_pid = -1;
@@ -144,9 +144,8 @@ bool ProgramRun::AnswerMessageBox(const std::string& caption, int timeoutSeconds
         return false;
     // A box that is mapped may not take keys yet: press again until it is
     // gone. The next box, even with the same caption, is another window.
-    const std::string search = "xdotool search --all --onlyvisible --pid " +
-                               std::to_string(m_pid) + " --name " + TitlePattern(caption) +
-                               " 2>/dev/null";
+    const std::string search = "xdotool search --all --onlyvisible --pid " + std::to_string(m_pid) +
+                               " --name " + TitlePattern(caption) + " 2>/dev/null";
     for (int attempt = 0; attempt < 10; ++attempt) {
         Pause(200);
         Shell("xdotool windowfocus " + box + " 2>/dev/null");

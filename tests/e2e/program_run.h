@@ -13,8 +13,7 @@
 
 #include "sim_folder.h"
 
-class ProgramRun
-{
+class ProgramRun {
 public:
     ProgramRun();
     // Ends the program if it still runs and removes the folder.

@@ -55,7 +55,7 @@ bool EndsWith(const std::string& text, const std::string& suffix)
 struct StartupFailure {
     const char* name;
     const char* scenario;
-    const char* config; // null: the sample talvero.conf
+    const char* config;             // null: the sample talvero.conf
     std::vector<std::string> boxes; // captions, in the order they come
     // The debug log; "@CLOSE@" stands for the outcome of tvlo_sdk_close.
     std::string debugLog;
@@ -78,14 +78,23 @@ std::vector<StartupFailure> StartupFailures()
     const std::string noBoard = "No DVR Board Detected";
     const std::string pciBox = "Error: PCI Communication";
     return {
-        {"LibraryDoesNotStart", R"(<Scenario initError="1"/>)", nullptr, {noBoard},
+        {"LibraryDoesNotStart",
+         R"(<Scenario initError="1"/>)",
+         nullptr,
+         {noBoard},
          Entry("Initializing Talvero SDK... tvlo_sdk_init: " + ErrorText(1) + " @CLOSE@") +
              Entry("Exiting...")},
-        {"NoBoard", R"(<Scenario boardCount="0"/>)", nullptr, {noBoard},
+        {"NoBoard",
+         R"(<Scenario boardCount="0"/>)",
+         nullptr,
+         {noBoard},
          Entry("Initializing Talvero SDK... Success") +
              Entry("Getting Talvero board count... Fail: 0 boards detected. @CLOSE@") +
              Entry("Exiting...")},
-        {"NegativeBoardCount", R"(<Scenario boardCount="-2"/>)", nullptr, {},
+        {"NegativeBoardCount",
+         R"(<Scenario boardCount="-2"/>)",
+         nullptr,
+         {},
          Entry("Initializing Talvero SDK... Success") +
              Entry("Getting Talvero board count...  -2 board(s) @CLOSE@") + Entry("Exiting...")},
         {"EveryBoardFails",
@@ -102,15 +111,21 @@ std::vector<StartupFailure> StartupFailures()
              Entry(ErrorText(4) + ":\nUnable to communicate with board with DVR board: 0 ") +
              Entry("Board 1: Querying board info...") +
              Entry("Board 1: Getting PCI attributes... tvlo_get_pci_attrib: " + ErrorText(1)) +
-             Entry(ErrorText(1) + ":\nUnable to communicate with board with DVR board: 1  @CLOSE@") +
+             Entry(ErrorText(1) +
+                   ":\nUnable to communicate with board with DVR board: 1  @CLOSE@") +
              Entry("Exiting...")},
-        {"ConfigurationUnreadable", "<Scenario><Board/></Scenario>", "", {"Error: Open Config XML File"},
+        {"ConfigurationUnreadable",
+         "<Scenario><Board/></Scenario>",
+         "",
+         {"Error: Open Config XML File"},
          OneBoardUpToTheConfiguration() +
              Entry(ErrorText(0) + ":\nUnable to open \"Talvero.conf\" file. Please try to "
                                   "reinstall tvlo application(s) @CLOSE@") +
              Entry("Exiting...")},
-        {"ConfigurationWithoutEntries", "<Scenario><Board/></Scenario>",
-         R"(<TalveroConfig DefaultVideoStandard="PAL"/>)", {"Error: Parse Config XML File Info"},
+        {"ConfigurationWithoutEntries",
+         "<Scenario><Board/></Scenario>",
+         R"(<TalveroConfig DefaultVideoStandard="PAL"/>)",
+         {"Error: Parse Config XML File Info"},
          OneBoardUpToTheConfiguration() +
              Entry(ErrorText(0) + ":\nUnable to parse information from \"Talvero.conf\" file. "
                                   "Please try to reinstall tvlo application(s) @CLOSE@") +
@@ -207,7 +222,8 @@ TEST(StartupExitTest, NormalRunClosedThroughFileExit)
     if (screenWidth >= 1024 && screenHeight >= 768) {
         EXPECT_EQ(geometry, std::to_string((screenWidth - 1024) / 2) + " " +
                                 std::to_string((screenHeight - 768) / 2) + " 1024 768");
-    } else {
+    }
+    else {
         EXPECT_TRUE(EndsWith(geometry, " 1024 768")) << geometry;
     }
 
@@ -232,10 +248,16 @@ TEST(StartupExitTest, NormalRunClosedThroughFileExit)
         << log;
 
     // Board 0 is the one shown: only its four channels are stopped.
-    const std::vector<std::string> expected{
-        "tvlo_set_video_alarm_callback", "tvlo_set_signals_callback", "tvlo_set_sensor_callback",
-        "tvlo_stop_chan", "tvlo_stop_chan", "tvlo_stop_chan", "tvlo_stop_chan",
-        "tvlo_board_disconnect", "tvlo_board_disconnect", "tvlo_sdk_close"};
+    const std::vector<std::string> expected{"tvlo_set_video_alarm_callback",
+                                            "tvlo_set_signals_callback",
+                                            "tvlo_set_sensor_callback",
+                                            "tvlo_stop_chan",
+                                            "tvlo_stop_chan",
+                                            "tvlo_stop_chan",
+                                            "tvlo_stop_chan",
+                                            "tvlo_board_disconnect",
+                                            "tvlo_board_disconnect",
+                                            "tvlo_sdk_close"};
     EXPECT_EQ(ExitCalls(run.JournalLines()), expected);
 }
 

@@ -28,8 +28,7 @@ std::string Event(const std::string& attributes)
 std::string Machine(const std::string& events0, const std::string& events1,
                     const std::string& events2)
 {
-    return SimBoard(R"(deviceId="0x0201" type="0x58511974" videoInputs="4" sensors="4")",
-                    events0) +
+    return SimBoard(R"(deviceId="0x0201" type="0x58511974" videoInputs="4" sensors="4")", events0) +
            SimBoard(R"(deviceId="0x02FF" videoInputs="4")", events1) +
            SimBoard(R"(deviceId="0x0202" type="0x18A20002" videoInputs="16" sensors="8")", events2);
 }
@@ -51,9 +50,11 @@ std::string EntryAfter(const std::vector<std::string>& entries, const std::strin
 TEST_F(EventsTest, TemperaturesReachTheBoardShownAndEveryOneIsLogged)
 {
     UseScenario(Machine(
-        Event(R"(kind="signal" type="5" value="85" data="0" boardTemp="20" fanStatus="0x0000FF00")"),
+        Event(
+            R"(kind="signal" type="5" value="85" data="0" boardTemp="20" fanStatus="0x0000FF00")"),
         Event(R"(kind="signal" type="5" value="99" data="0" boardTemp="99")"),
-        Event(R"(kind="signal" type="5" value="84" data="0" boardTemp="30" fanStatus="0x00010001")")));
+        Event(
+            R"(kind="signal" type="5" value="84" data="0" boardTemp="30" fanStatus="0x00010001")")));
     Mainframe& frame = Start();
     const std::string core85 = "TVLO_SIGNAL_TEMPERATURE: WARNING: 85.0°C / 185.0°F";
     const std::string core84 = "TVLO_SIGNAL_TEMPERATURE: 84.0°C / 183.2°F";
@@ -92,13 +93,13 @@ TEST_F(EventsTest, TemperaturesReachTheBoardShownAndEveryOneIsLogged)
 
 TEST_F(EventsTest, ErrorSignalsAreLoggedAndSignalsWithoutATextLeaveNoTrace)
 {
-    UseScenario(Machine(
-        Event(R"(kind="signal" type="1" value="7" data="3")") +
-            Event(R"(kind="signal" type="3" value="1" data="1")") +
-            Event(R"(kind="signal" type="1" record="0")"),
-        "",
-        Event(R"(kind="signal" type="2" value="4000000000" data="1")") +
-            Event(R"(kind="signal" type="4")") + Event(R"(kind="signal" type="9")")));
+    UseScenario(Machine(Event(R"(kind="signal" type="1" value="7" data="3")") +
+                            Event(R"(kind="signal" type="3" value="1" data="1")") +
+                            Event(R"(kind="signal" type="1" record="0")"),
+                        "",
+                        Event(R"(kind="signal" type="2" value="4000000000" data="1")") +
+                            Event(R"(kind="signal" type="4")") +
+                            Event(R"(kind="signal" type="9")")));
     Start();
 
     const std::vector<std::string> expected = {

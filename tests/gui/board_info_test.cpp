@@ -25,7 +25,7 @@ struct InputCountCase {
     int inputs;
     std::set<int> shownSlots;
     bool radioShown;
-    uint32_t firstCode, lastCode;  // size codes of the first and last channel
+    uint32_t firstCode, lastCode; // size codes of the first and last channel
 };
 
 std::set<int> Range(int first, int last)
@@ -36,8 +36,7 @@ std::set<int> Range(int first, int last)
     return slots;
 }
 
-class BoardInfoTest : public BoardWindowTest,
-                      public testing::WithParamInterface<InputCountCase> {};
+class BoardInfoTest : public BoardWindowTest, public testing::WithParamInterface<InputCountCase> {};
 
 TEST_P(BoardInfoTest, WindowIsArrangedForTheInputCount)
 {
@@ -82,16 +81,15 @@ TEST_P(BoardInfoTest, WindowIsArrangedForTheInputCount)
     EXPECT_FALSE(Access::m_boardCombo(frame)->IsEnabled());
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    InputCounts, BoardInfoTest,
-    testing::Values(InputCountCase{4, {0, 1, 4, 5}, false, 1, 1},
-                    InputCountCase{8, {0, 1, 2, 4, 5, 6, 8, 9}, false, 1, 1},
-                    InputCountCase{12, Range(0, 31), false, 1, 1},
-                    InputCountCase{16, Range(0, 15), false, 1, 1},
-                    InputCountCase{32, Range(0, 31), true, 2, 4}),
-    [](const testing::TestParamInfo<InputCountCase>& info) {
-        return std::to_string(info.param.inputs) + "Inputs";
-    });
+INSTANTIATE_TEST_SUITE_P(InputCounts, BoardInfoTest,
+                         testing::Values(InputCountCase{4, {0, 1, 4, 5}, false, 1, 1},
+                                         InputCountCase{8, {0, 1, 2, 4, 5, 6, 8, 9}, false, 1, 1},
+                                         InputCountCase{12, Range(0, 31), false, 1, 1},
+                                         InputCountCase{16, Range(0, 15), false, 1, 1},
+                                         InputCountCase{32, Range(0, 31), true, 2, 4}),
+                         [](const testing::TestParamInfo<InputCountCase>& info) {
+                             return std::to_string(info.param.inputs) + "Inputs";
+                         });
 
 class BoardRowsTest : public BoardWindowTest {
 protected:
@@ -110,10 +108,10 @@ protected:
 
 TEST_F(BoardRowsTest, RowsShowTheBoardsIdentity)
 {
-    Mainframe& frame = Discover(ScenarioBoard(
-        R"(slot="9" serial="SN7788" revision="4" audioInputs="8" audioOutPorts="2" )"
-        R"(spotMonitors="3" encoders="12" decoders="1" firmware="6.1.2.3300" )"
-        R"(firmwareDate="2025-12-24" bootloader="2.7")"));
+    Mainframe& frame = Discover(
+        ScenarioBoard(R"(slot="9" serial="SN7788" revision="4" audioInputs="8" audioOutPorts="2" )"
+                      R"(spotMonitors="3" encoders="12" decoders="1" firmware="6.1.2.3300" )"
+                      R"(firmwareDate="2025-12-24" bootloader="2.7")"));
     const std::vector<std::pair<wxStaticText*, wxString>> rows = {
         {Access::m_videoStandardValue(frame), "D1 PAL"},
         {Access::m_pciSlotValue(frame), "9"},
@@ -177,7 +175,7 @@ TEST_F(BoardRowsTest, TemperaturesShowOnlyWhileThePreviewsRun)
 
 struct FanCase {
     uint32_t word;
-    const char* before;  // both labels
+    const char* before; // both labels
     const char* fan1;
     const char* fan2;
 };
@@ -190,11 +188,11 @@ TEST_F(BoardRowsTest, FanLabelsFollowTheFanWord)
     const wxColour black(0, 0, 0), red(255, 0, 0);
 
     const FanCase cases[] = {
-        {0x0000FF00, "OK", "Warning", "Warning"},  // bits 8-15 do not count
+        {0x0000FF00, "OK", "Warning", "Warning"}, // bits 8-15 do not count
         {0x00010000, "Warning", "OK", "Warning"},
         {0x00010001, "OK", "OK", "OK"},
         {0x000000FF, "Warning", "Warning", "OK"},
-        {0x00000000, "Fan?", "Fan?", "Fan?"},      // other texts stay
+        {0x00000000, "Fan?", "Fan?", "Fan?"}, // other texts stay
     };
     for (const FanCase& c : cases) {
         SCOPED_TRACE(testing::Message() << std::hex << c.word);

@@ -30,8 +30,8 @@ const SimFolder& RunFolder()
 std::string ScenarioBoard(const std::string& attributes, const std::string& children)
 {
     std::map<std::string, std::string> values = {
-        {"deviceId", "0x0202"}, {"slot", "3"},   {"type", "0x18A20002"},
-        {"videoInputs", "16"},  {"sensors", "8"}, {"relays", "4"},
+        {"deviceId", "0x0202"},         {"slot", "3"},    {"type", "0x18A20002"},
+        {"videoInputs", "16"},          {"sensors", "8"}, {"relays", "4"},
         {"videoPresent", "0xFFFFFFFF"},
     };
     const std::regex attribute(R"re((\w+)="([^"]*)")re");
@@ -81,7 +81,7 @@ void BoardWindowTest::StartPreviews()
 
 void BoardWindowTest::RunPass()
 {
-    wxMilliSleep(50);  // longer than a frame at 25 frames a second
+    wxMilliSleep(50); // longer than a frame at 25 frames a second
     wxTimerEvent tick(Access::m_previewTimer(*m_frame));
     m_frame->OnPreviewTimer(tick);
     Access::m_previewTimer(*m_frame).Stop();

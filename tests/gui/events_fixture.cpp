@@ -31,7 +31,8 @@ std::string Configuration(const std::filesystem::path& firmware)
                   firmware.string() + "\" D1=\"1\" Name=\"\"/>\n";
     }
     return "<?xml version=\"1.0\"?>\n<TalveroConfig DefaultVideoStandard=\"PAL\" DebugFlag=\"0\">\n"
-           "  <Boards>\n" + boards + "  </Boards>\n</TalveroConfig>\n";
+           "  <Boards>\n" +
+           boards + "  </Boards>\n</TalveroConfig>\n";
 }
 
 std::vector<std::string> LogEntriesOf(const wxString& name)

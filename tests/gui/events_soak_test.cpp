@@ -23,11 +23,12 @@ std::string BusyEvents(int board)
 {
     const std::string value = std::to_string(80 + board * 3);
     auto event = [](double at, double every, const std::string& rest) {
-        return "<Event at=\"" + std::to_string(at) + "\" every=\"" + std::to_string(every) +
-               "\" " + rest + "/>";
+        return "<Event at=\"" + std::to_string(at) + "\" every=\"" + std::to_string(every) + "\" " +
+               rest + "/>";
     };
-    return event(0, 0.005, R"(kind="signal" type="5" value=")" + value +
-                               R"(" data="5" boardTemp="40" fanStatus="0x00010000")") +
+    return event(0, 0.005,
+                 R"(kind="signal" type="5" value=")" + value +
+                     R"(" data="5" boardTemp="40" fanStatus="0x00010000")") +
            event(0.001, 0.005, R"(kind="signal" type="1" value="7" data="3")") +
            event(0.002, 0.02, R"(kind="sensors" map="0x5")") +
            event(0.012, 0.02, R"(kind="sensors" map="0xA")") +
@@ -39,13 +40,10 @@ std::string BusyEvents(int board)
 
 TEST_F(EventsTest, SoakSwitchingWhileTheLibraryKeepsNotifying)
 {
-    UseScenario(
-        SimBoard(R"(deviceId="0x0201" type="0x58511974" videoInputs="4" sensors="4")",
-                 BusyEvents(0)) +
-        SimBoard(R"(deviceId="0x0202" videoInputs="32" sensors="16")",
-                 BusyEvents(1)) +
-        SimBoard(R"(deviceId="0x0203" videoInputs="16" sensors="8")",
-                 BusyEvents(2)));
+    UseScenario(SimBoard(R"(deviceId="0x0201" type="0x58511974" videoInputs="4" sensors="4")",
+                         BusyEvents(0)) +
+                SimBoard(R"(deviceId="0x0202" videoInputs="32" sensors="16")", BusyEvents(1)) +
+                SimBoard(R"(deviceId="0x0203" videoInputs="16" sensors="8")", BusyEvents(2)));
     Start();
 
     wxStopWatch watch;

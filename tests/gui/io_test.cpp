@@ -20,7 +20,7 @@ namespace {
 
 struct CountCase {
     int count;
-    int separatorRows;  // of the column separators; 0: no grid
+    int separatorRows; // of the column separators; 0: no grid
 };
 
 class IoSectionsTest : public BoardWindowTest, public testing::WithParamInterface<CountCase> {};
@@ -39,7 +39,7 @@ TEST_P(IoSectionsTest, SectionsShowTheBoardsCounts)
         wxGridBagSizer* grid;
         std::vector<wxWindow*> cells;
     };
-    std::vector<wxWindow*> boxes;  // a relay's cell is the panel around its box
+    std::vector<wxWindow*> boxes; // a relay's cell is the panel around its box
     for (wxCheckBox* box : Access::m_relayCheckBoxes(frame))
         boxes.push_back(box->GetParent());
     std::vector<wxWindow*> labels(Access::m_triggerLabels(frame).begin(),
@@ -59,7 +59,7 @@ TEST_P(IoSectionsTest, SectionsShowTheBoardsCounts)
             EXPECT_EQ(s.grid->IsShown(item), i < c.count) << "cell " << i;
             EXPECT_EQ(s.cells[i]->IsShown(), i < c.count) << "cell " << i;
         }
-        EXPECT_EQ(s.grid->IsShown(size_t(23)), c.count > 8);  // separator between the halves
+        EXPECT_EQ(s.grid->IsShown(size_t(23)), c.count > 8); // separator between the halves
         if (c.separatorRows > 0) {
             EXPECT_EQ(s.grid->GetItemSpan(size_t(1)).GetRowspan(), c.separatorRows);
         }
@@ -86,10 +86,7 @@ protected:
         box->GetEventHandler()->ProcessEvent(click);
     }
 
-    wxCheckBox* FindBox(int relay)
-    {
-        return Access::m_relayCheckBoxes(*m_frame).at(size_t(relay));
-    }
+    wxCheckBox* FindBox(int relay) { return Access::m_relayCheckBoxes(*m_frame).at(size_t(relay)); }
 };
 
 TEST_F(IoTest, TriggerLabelsFollowTheSensorStates)
@@ -107,7 +104,7 @@ TEST_F(IoTest, TriggerLabelsFollowTheSensorStates)
     }
 
     Board().ApplySensorStateMap(0x1);
-    labels[1]->SetLabel("?");  // a label with another text is left alone
+    labels[1]->SetLabel("?"); // a label with another text is left alone
     frame.UpdateSensorStates();
     EXPECT_EQ(labels[0]->GetLabel(), "Yes");
     EXPECT_EQ(labels[1]->GetLabel(), "?");
@@ -119,10 +116,10 @@ TEST_F(IoTest, RelaySwitchesOnTheLibraryIndexOfTheBoardShown)
 {
     // Board 1 fails its bring-up: the boards at positions 0 and 1 have the
     // library indexes 0 and 2.
-    Mainframe& frame = Discover(ScenarioBoard(R"(relays="16")") +
-                                ScenarioBoard(R"(slot="4")",
-                                              R"(<Fail call="tvlo_upgrade_firmware" code="8"/>)") +
-                                ScenarioBoard(R"(slot="5" relays="16")"));
+    Mainframe& frame =
+        Discover(ScenarioBoard(R"(relays="16")") +
+                 ScenarioBoard(R"(slot="4")", R"(<Fail call="tvlo_upgrade_firmware" code="8"/>)") +
+                 ScenarioBoard(R"(slot="5" relays="16")"));
     ASSERT_EQ(Access::m_boards(frame).size(), 2u);
     Access::m_currentBoard(frame) = 1;
     frame.ShowBoardInfo();

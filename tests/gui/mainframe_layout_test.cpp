@@ -325,7 +325,8 @@ TEST_F(MainframeLayoutTest, PreviewSlotsBeforeAnyBoard)
             wxSizer* header = slot.channelLabel->GetContainingSizer();
             ASSERT_NE(header, nullptr);
             EXPECT_EQ(header->GetItem(slot.channelLabel)->GetBorder(), s == 0 ? 1 : 0);
-        } else {
+        }
+        else {
             EXPECT_EQ(slot.channelLabel->GetContainingSizer(), nullptr);
             EXPECT_EQ(slot.channelLabel->GetPosition(), wxPoint(0, 0));
         }
@@ -359,11 +360,11 @@ TEST_F(MainframeLayoutTest, ReceivesTheTenBoardTopicsButNotProgress)
 TEST_F(MainframeLayoutTest, UpdateProgressWritesIntoTheProgressWindowWhenThereIsOne)
 {
     Mainframe& f = *frame_;
-    f.UpdateProgress("nowhere", false);  // no progress window: nothing happens
+    f.UpdateProgress("nowhere", false); // no progress window: nothing happens
 
     auto* dialog = new TalveroBoardProgressDlg;
-    dialog->Create(frame_, ID_PROGRESS_DIALOG, "Talvero Board Setup Progress",
-                   wxDefaultPosition, wxSize(315, 160), wxCAPTION | wxSYSTEM_MENU | wxTAB_TRAVERSAL);
+    dialog->Create(frame_, ID_PROGRESS_DIALOG, "Talvero Board Setup Progress", wxDefaultPosition,
+                   wxSize(315, 160), wxCAPTION | wxSYSTEM_MENU | wxTAB_TRAVERSAL);
     Access::m_progressDlg(f) = dialog;
     f.UpdateProgress("Searching for Talvero boards...", false);
     f.UpdateProgress(" 3 board(s)", true);

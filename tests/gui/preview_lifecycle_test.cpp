@@ -20,8 +20,7 @@ std::string ThreeBoards(const std::string& secondBoardChildren = "",
                         const std::string& thirdBoardChildren = "")
 {
     return SimBoard(R"(deviceId="0x0201" type="0x58511974" videoInputs="4")") +
-           SimBoard(R"(deviceId="0x0202" videoInputs="32")",
-                    secondBoardChildren) +
+           SimBoard(R"(deviceId="0x0202" videoInputs="32")", secondBoardChildren) +
            SimBoard(R"(deviceId="0x0203" videoInputs="12")", thirdBoardChildren);
 }
 
@@ -34,7 +33,8 @@ std::string Range(int first, int last)
 }
 
 // Positions in `calls` of the first and last call with this prefix.
-std::pair<ptrdiff_t, ptrdiff_t> Span(const std::vector<std::string>& calls, const std::string& prefix)
+std::pair<ptrdiff_t, ptrdiff_t> Span(const std::vector<std::string>& calls,
+                                     const std::string& prefix)
 {
     ptrdiff_t first = -1, last = -1;
     for (size_t i = 0; i < calls.size(); ++i) {
@@ -201,8 +201,8 @@ TEST_F(EventsTest, SwitchingBoardsAndViewsWhileFramesFlow)
 TEST_F(EventsTest, RestartShowsRefusedStreamsWithoutVideo)
 {
     const std::string detected = R"(<Event at="0" every="0.05" kind="videoDetected" channel="0"/>)";
-    UseScenario(ThreeBoards(R"(<Fail call="tvlo_stream_raw_video" code="1"/>)" + detected,
-                            detected));
+    UseScenario(
+        ThreeBoards(R"(<Fail call="tvlo_stream_raw_video" code="1"/>)" + detected, detected));
     Mainframe& frame = Start();
     const auto& boards = Access::m_boards(frame);
     ASSERT_TRUE(gui_test::PumpUntil([&] {

@@ -38,7 +38,7 @@ struct CapturedFrame {
 
 struct PlanesSpy {
     std::vector<CapturedFrame> frames;
-    std::optional<uint64_t> reportedWidth;   // replaces width and stride
+    std::optional<uint64_t> reportedWidth; // replaces width and stride
     std::optional<uint64_t> reportedHeight;
 };
 
@@ -84,8 +84,8 @@ std::vector<uint8_t> KitPicture(const CapturedFrame& frame, const wxSize& size)
     imgkit_resize_buffer_size(frame.width, frame.height, size.x, size.y, &scratchBytes);
     std::vector<uint8_t> scratch(std::max(scratchBytes, 1));
     std::vector<uint8_t> picture(size_t(size.x) * size.y * 3);
-    imgkit_resize_linear_rgb(rgb.data(), frame.width, frame.height, frame.width * 3,
-                             picture.data(), size.x, size.y, size.x * 3, scratch.data());
+    imgkit_resize_linear_rgb(rgb.data(), frame.width, frame.height, frame.width * 3, picture.data(),
+                             size.x, size.y, size.x * 3, scratch.data());
     return picture;
 }
 
@@ -116,17 +116,16 @@ struct RectCase {
 TEST_F(SlotTest, DisplayRectIsTheWidest4To3BoxAtTheTopCentre)
 {
     const RectCase cases[] = {
-        {{640, 360}, {80, 0, 480, 360}},  {{640, 480}, {0, 0, 640, 480}},
-        {{400, 400}, {0, 0, 400, 300}},   {{401, 300}, {0, 0, 401, 300}},
-        {{300, 100}, {84, 0, 132, 100}},  {{0, 0}, {0, 0, 0, 0}},
+        {{640, 360}, {80, 0, 480, 360}}, {{640, 480}, {0, 0, 640, 480}},
+        {{400, 400}, {0, 0, 400, 300}},  {{401, 300}, {0, 0, 401, 300}},
+        {{300, 100}, {84, 0, 132, 100}}, {{0, 0}, {0, 0, 0, 0}},
         {{3, 2}, {0, 0, 3, 0}},
     };
     wxPanel* panel = Access::m_videoPanels(*m_frame)[0].drawingPanel;
     for (const RectCase& c : cases) {
         panel->SetClientSize(c.client);
         ASSERT_EQ(panel->GetClientSize(), c.client);
-        EXPECT_EQ(m_frame->DisplayRect(0), c.expected)
-            << c.client.x << " x " << c.client.y;
+        EXPECT_EQ(m_frame->DisplayRect(0), c.expected) << c.client.x << " x " << c.client.y;
     }
 }
 
@@ -140,8 +139,8 @@ TEST_F(SlotTest, ChannelLabelHoldsTheChannelPlusOne)
 
     // The label reads as a decimal number: leading blanks, a sign and the
     // digits count, the rest is ignored, no digits read as 0.
-    const std::map<wxString, int> labels = {
-        {"-1", -2}, {"32", 31}, {"  5x", 4}, {"+3", 2}, {"abc", -1}, {"", -1}};
+    const std::map<wxString, int> labels = {{"-1", -2}, {"32", 31},  {"  5x", 4},
+                                            {"+3", 2},  {"abc", -1}, {"", -1}};
     for (const auto& [label, channel] : labels) {
         Access::m_videoPanels(*m_frame)[20].channelLabel->SetLabel(label);
         EXPECT_EQ(m_frame->GetPanelChannel(20), channel) << "label \"" << label << "\"";
@@ -247,9 +246,9 @@ TEST_F(PreviewTest, PassSkipsSlotsWithoutChannelHiddenSlotsAndChannelsWithoutHan
         Discover(ScenarioBoard("", R"(<Fail call="tvlo_create_chan_ex" times="1"/>)"));
     StartPreviews();
     ASSERT_FALSE(Board().GetChannels()[0].HasHandle());
-    frame.SetPanelChannel(3, -2);  // slot 3: no channel
-    frame.ShowPanel(5, false);     // slot 5: hidden, still showing channel 5
-    frame.SetPanelChannel(6, 99);  // slot 6: not an input of the board
+    frame.SetPanelChannel(3, -2); // slot 3: no channel
+    frame.ShowPanel(5, false);    // slot 5: hidden, still showing channel 5
+    frame.SetPanelChannel(6, 99); // slot 6: not an input of the board
 
     MarkJournal();
     RunPass();

@@ -69,7 +69,7 @@ TEST_F(ProgressDlgTest, CreatesCaptionAndReadOnlyListAtFixedPositionsHidden)
 
 // One step of a scenario: a text with its flag, or ClearTasks.
 struct Step {
-    const char* text;  // nullptr: ClearTasks
+    const char* text; // nullptr: ClearTasks
     bool sameLine;
 };
 
@@ -85,13 +85,16 @@ TEST_F(ProgressDlgTest, AddTaskJoinsTextsByTheirFlags)
     const AddTaskCase cases[] = {
         {"same-line text on a fresh list starts the first line", {{"Success", true}}, "Success"},
         {"two new-line texts", {{"A", false}, {"B", false}}, "A\nB"},
-        {"same-line text joins with nothing in between", {{"Board 0", false}, {"Success", true}},
+        {"same-line text joins with nothing in between",
+         {{"Board 0", false}, {"Success", true}},
          "Board 0Success"},
-        {"a blank only if the text brings it", {{"Searching", false}, {" 3 board(s)", true}},
+        {"a blank only if the text brings it",
+         {{"Searching", false}, {" 3 board(s)", true}},
          "Searching 3 board(s)"},
         {"empty new-line text adds an empty line", {{"A", false}, {"", false}}, "A\n"},
         {"first text after ClearTasks gets no line break",
-         {{"A", false}, {"B", false}, clear, {"C", false}, {"D", true}}, "CD"},
+         {{"A", false}, {"B", false}, clear, {"C", false}, {"D", true}},
+         "CD"},
         {"same-line first text after ClearTasks", {{"A", false}, clear, {"B", true}}, "B"},
     };
     for (const AddTaskCase& c : cases) {

@@ -58,8 +58,8 @@ public:
 private:
     void OnMessage(wxCommandEvent& event)
     {
-        m_posted.push_back({event.GetId(), event.GetInt(), event.GetString().utf8_string(),
-                            event.GetExtraLong()});
+        m_posted.push_back(
+            {event.GetId(), event.GetInt(), event.GetString().utf8_string(), event.GetExtraLong()});
     }
 
     std::vector<Posted> m_posted;
@@ -98,34 +98,45 @@ TEST(SdkCallbacks, PostEachNotificationAsItsTopicWithItsText)
     const tvlo_signal_info_t unknownType = Signal(200, 1, 1);
 
     const std::vector<CallbackCase> cases = {
-        {"temperature", [&] { OnSdkSignal(0, &temperature); },
+        {"temperature",
+         [&] { OnSdkSignal(0, &temperature); },
          {{TOPIC_CORE_TEMPERATURE, 0, "63.5°C / 146.3°F", -1},
           {TOPIC_BOARD_TEMPERATURE, 0, "45°C / 113.0°F", 0x00010000}}},
-        {"decimals printed as given", [&] { OnSdkSignal(1, &twoDecimals); },
+        {"decimals printed as given",
+         [&] { OnSdkSignal(1, &twoDecimals); },
          {{TOPIC_CORE_TEMPERATURE, 1, "63.25°C / 145.9°F", -1},
           {TOPIC_BOARD_TEMPERATURE, 1, "45°C / 113.0°F", 0}}},
-        {"84 degrees: no warning", [&] { OnSdkSignal(2, &belowWarning); },
+        {"84 degrees: no warning",
+         [&] { OnSdkSignal(2, &belowWarning); },
          {{TOPIC_CORE_TEMPERATURE, 2, "84.0°C / 183.2°F", -1},
           {TOPIC_BOARD_TEMPERATURE, 2, "30°C / 86.0°F", 0}}},
-        {"85 degrees warns on both texts", [&] { OnSdkSignal(2, &warning); },
+        {"85 degrees warns on both texts",
+         [&] { OnSdkSignal(2, &warning); },
          {{TOPIC_CORE_TEMPERATURE, 2, "WARNING: 85.0°C / 185.0°F", -1},
           {TOPIC_BOARD_TEMPERATURE, 2, "WARNING: 20°C / 68.0°F", 0x0000FF00}}},
-        {"runtime error", [&] { OnSdkSignal(0, &runtime); },
+        {"runtime error",
+         [&] { OnSdkSignal(0, &runtime); },
          {{TOPIC_RUNTIME_ERROR, 0, "Board 0 - Runtime error: 7 data 3", -1}}},
-        {"fatal error, unsigned values", [&] { OnSdkSignal(3, &bigNumbers); },
+        {"fatal error, unsigned values",
+         [&] { OnSdkSignal(3, &bigNumbers); },
          {{TOPIC_FATAL_ERROR, 3, "Board 3 - Fatal error: 4000000000 data 4294967295", -1}}},
-        {"PCI congestion", [&] { OnSdkSignal(1, &congestion); },
+        {"PCI congestion",
+         [&] { OnSdkSignal(1, &congestion); },
          {{TOPIC_PCI_CONGESTION, 1, "Board 1 - PCI Congestion.", -1}}},
         {"type 3", [&] { OnSdkSignal(1, &typeThree); }, {{TOPIC_SIGNAL_OTHER, 1, "Board 1.", -1}}},
-        {"type without a text", [&] { OnSdkSignal(0, &unknownType); },
+        {"type without a text",
+         [&] { OnSdkSignal(0, &unknownType); },
          {{TOPIC_SIGNAL_OTHER, 0, "Board 0.", -1}}},
         {"no record", [] { OnSdkSignal(4, nullptr); }, {{TOPIC_SIGNAL_OTHER, 4, "", -1}}},
-        {"video detected", [] { OnSdkVideoAlarm(17, TVLO_VALARM_VIDEO_DETECTED, 9); },
+        {"video detected",
+         [] { OnSdkVideoAlarm(17, TVLO_VALARM_VIDEO_DETECTED, 9); },
          {{TOPIC_VIDEO_DETECTED, 17, "", 0}}},
-        {"video lost", [] { OnSdkVideoAlarm(18, TVLO_VALARM_VIDEO_LOST, 0); },
+        {"video lost",
+         [] { OnSdkVideoAlarm(18, TVLO_VALARM_VIDEO_LOST, 0); },
          {{TOPIC_VIDEO_LOST, 18, "", 0}}},
         {"other alarm kinds", [] { OnSdkVideoAlarm(18, 7, 0); }, {}},
-        {"sensor states", [] { OnSdkSensors(2, 0x80000005u); },
+        {"sensor states",
+         [] { OnSdkSensors(2, 0x80000005u); },
          {{TOPIC_SENSORS, static_cast<int32_t>(0x80000005u), "", 2}}},
     };
 
@@ -162,11 +173,11 @@ TEST(FahrenheitText, IgnoresTheUserLocale)
     const fs::path locales =
         fs::temp_directory_path() / ("tvlo-events-locales-" + std::to_string(getpid()));
     fs::create_directories(locales);
-    const std::string build = "localedef -i de_DE -f UTF-8 " + (locales / "de_DE.UTF-8").string() +
-                              " >/dev/null 2>&1";
+    const std::string build =
+        "localedef -i de_DE -f UTF-8 " + (locales / "de_DE.UTF-8").string() + " >/dev/null 2>&1";
     setenv("LOCPATH", locales.c_str(), 1);
-    const bool haveLocale = std::system(build.c_str()) == 0 &&
-                            std::setlocale(LC_ALL, "de_DE.UTF-8") != nullptr;
+    const bool haveLocale =
+        std::system(build.c_str()) == 0 && std::setlocale(LC_ALL, "de_DE.UTF-8") != nullptr;
     if (!haveLocale) {
         unsetenv("LOCPATH");
         fs::remove_all(locales);

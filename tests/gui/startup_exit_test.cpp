@@ -55,8 +55,9 @@ std::string ThreeBoards(const std::string& firstBoardAttributes = R"(deviceId="0
                         const std::string& firstBoardExtra = "")
 {
     return "<Scenario>"
-           "<Board slot=\"3\" type=\"0x18A20002\" videoInputs=\"2\" " + firstBoardAttributes +
-           ">" + firstBoardExtra + "</Board>"
+           "<Board slot=\"3\" type=\"0x18A20002\" videoInputs=\"2\" " +
+           firstBoardAttributes + ">" + firstBoardExtra +
+           "</Board>"
            "<Board slot=\"4\" deviceId=\"0x0310\" type=\"0x58511974\" videoInputs=\"2\"/>"
            "<Board slot=\"5\" deviceId=\"0x0250\" type=\"0x18A20020\" videoInputs=\"2\"/>"
            "</Scenario>";
@@ -106,8 +107,8 @@ protected:
 
 TEST_F(StartupExitTest, DroppedBoardLeavesTheOthersListedByLibraryIndex)
 {
-    UseScenario(ThreeBoards(R"(deviceId="0x0202")",
-                            R"(<Fail call="tvlo_upgrade_firmware" code="8"/>)"));
+    UseScenario(
+        ThreeBoards(R"(deviceId="0x0202")", R"(<Fail call="tvlo_upgrade_firmware" code="8"/>)"));
     Mainframe& frame = Discover();
 
     ASSERT_EQ(gui_test::MessageBoxes().size(), 1u);
@@ -153,8 +154,8 @@ protected:
     int Enter(wxDialog*) override
     {
         wxTheApp->ProcessPendingEvents();
-        auto* progress = dynamic_cast<TalveroBoardProgressDlg*>(
-            wxWindow::FindWindowById(ID_PROGRESS_DIALOG));
+        auto* progress =
+            dynamic_cast<TalveroBoardProgressDlg*>(wxWindow::FindWindowById(ID_PROGRESS_DIALOG));
         progressAtBox.push_back(progress != nullptr ? progress->GetTasksText().utf8_string()
                                                     : "(no progress window)");
         return wxID_NONE;
@@ -165,8 +166,8 @@ protected:
 // must not overtake the discovery's own lines while an error box is open.
 TEST_F(StartupExitTest, QueuedProgressWaitsWhileAnErrorBoxIsOpen)
 {
-    UseScenario(ThreeBoards(R"(deviceId="0x0202")",
-                            R"(<Fail call="tvlo_board_connect_ex" code="7"/>)"));
+    UseScenario(
+        ThreeBoards(R"(deviceId="0x0202")", R"(<Fail call="tvlo_board_connect_ex" code="7"/>)"));
     NestedLoopAtMessageBox nestedLoop;
     nestedLoop.Register();
     Discover();
@@ -178,8 +179,8 @@ TEST_F(StartupExitTest, QueuedProgressWaitsWhileAnErrorBoxIsOpen)
 
 struct FailingBoard {
     const char* name;
-    const char* attributes;   // of the first board
-    const char* extra;        // inside the first board
+    const char* attributes; // of the first board
+    const char* extra;      // inside the first board
     const char* caption;
     std::string message;
 };
@@ -245,8 +246,7 @@ TEST_F(StartupExitTest, ExitSequenceHandsBackCallbacksThenBoardsThenLibraryOnce)
     // The exit sequence deletes the progress window: follow its list as it
     // is written.
     std::string progress;
-    auto* taskList =
-        dynamic_cast<wxTextCtrl*>(wxWindow::FindWindowById(ID_PROGRESS_TASK_LIST));
+    auto* taskList = dynamic_cast<wxTextCtrl*>(wxWindow::FindWindowById(ID_PROGRESS_TASK_LIST));
     ASSERT_NE(taskList, nullptr);
     taskList->Bind(wxEVT_TEXT, [&progress, taskList](wxCommandEvent&) {
         progress = taskList->GetValue().utf8_string();
@@ -268,16 +268,15 @@ TEST_F(StartupExitTest, ExitSequenceHandsBackCallbacksThenBoardsThenLibraryOnce)
     // The callbacks go back first; the boards are disconnected in list
     // order, the second one's channels stopped just before its disconnect;
     // the library is closed last.
-    const std::vector<std::string> expected{
-        "tvlo_set_video_alarm_callback callback=null",
-        "tvlo_set_signals_callback callback=null",
-        "tvlo_set_sensor_callback callback=null",
-        "tvlo_board_disconnect board=0",
-        stops[0],
-        stops[1],
-        "tvlo_board_disconnect board=1",
-        "tvlo_board_disconnect board=2",
-        "tvlo_sdk_close"};
+    const std::vector<std::string> expected{"tvlo_set_video_alarm_callback callback=null",
+                                            "tvlo_set_signals_callback callback=null",
+                                            "tvlo_set_sensor_callback callback=null",
+                                            "tvlo_board_disconnect board=0",
+                                            stops[0],
+                                            stops[1],
+                                            "tvlo_board_disconnect board=1",
+                                            "tvlo_board_disconnect board=2",
+                                            "tvlo_sdk_close"};
     EXPECT_EQ(CallsSince(before), expected);
 
     EXPECT_TRUE(Access::m_exiting(frame));

@@ -16,8 +16,9 @@ bool TimestampAt(const std::string& text, size_t at)
         return false;
     for (size_t k = 0; k < TIMESTAMP_SHAPE.size(); ++k) {
         const char c = text[at + k];
-        const bool fits = TIMESTAMP_SHAPE[k] == 'd' ? std::isdigit(static_cast<unsigned char>(c)) != 0
-                                                    : c == TIMESTAMP_SHAPE[k];
+        const bool fits = TIMESTAMP_SHAPE[k] == 'd'
+                              ? std::isdigit(static_cast<unsigned char>(c)) != 0
+                              : c == TIMESTAMP_SHAPE[k];
         if (!fits)
             return false;
     }
@@ -34,7 +35,8 @@ std::string MaskTimestamps(const std::string& log)
         if (TimestampAt(log, at)) {
             masked += "[TS]:";
             at += TIMESTAMP_SHAPE.size();
-        } else {
+        }
+        else {
             masked += log[at++];
         }
     }

@@ -10,7 +10,8 @@ const char* const SCENARIO_VARIABLE = "TVLO_SIM_SCENARIO";
 
 } // namespace
 
-SimFolder::SimFolder(const std::string& prefix) : m_folder(prefix)
+SimFolder::SimFolder(const std::string& prefix)
+    : m_folder(prefix)
 {
     fs::create_directories(ConfigHome());
     fs::create_directories(Windows());

@@ -55,7 +55,8 @@ TempFolder::~TempFolder()
     fs::remove_all(m_path, ignored);
 }
 
-TempFolder::TempFolder(TempFolder&& other) noexcept : m_path(std::move(other.m_path))
+TempFolder::TempFolder(TempFolder&& other) noexcept
+    : m_path(std::move(other.m_path))
 {
     other.m_path.clear();
 }

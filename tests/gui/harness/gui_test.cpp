@@ -28,8 +28,8 @@ protected:
         auto* box = dynamic_cast<wxMessageDialogBase*>(dialog);
         if (box == nullptr)
             return wxID_NONE;
-        g_messageBoxes.push_back({box->GetTitle(), box->GetMessage(),
-                                  box->GetMessageDialogStyle()});
+        g_messageBoxes.push_back(
+            {box->GetTitle(), box->GetMessage(), box->GetMessageDialogStyle()});
         if (g_answers.empty())
             return wxID_OK;
         const int answer = g_answers.front();
@@ -102,16 +102,16 @@ namespace {
 
 // What the application's start-up passes to the main window.
 const wxSize MAIN_WINDOW_SIZE(1024, 768);
-const long MAIN_WINDOW_STYLE = wxCAPTION | wxRESIZE_BORDER | wxSYSTEM_MENU | wxMINIMIZE_BOX |
-                               wxMAXIMIZE_BOX | wxCLOSE_BOX;
+const long MAIN_WINDOW_STYLE =
+    wxCAPTION | wxRESIZE_BORDER | wxSYSTEM_MENU | wxMINIMIZE_BOX | wxMAXIMIZE_BOX | wxCLOSE_BOX;
 
 } // namespace
 
 Mainframe* MainframeTestAccess::CreateWithoutDiscovery()
 {
     auto* frame = new Mainframe();
-    frame->CreateFrameAndControls(nullptr, ID_MAINFRAME, "tVLO Control Center",
-                                  wxDefaultPosition, MAIN_WINDOW_SIZE, MAIN_WINDOW_STYLE);
+    frame->CreateFrameAndControls(nullptr, ID_MAINFRAME, "tVLO Control Center", wxDefaultPosition,
+                                  MAIN_WINDOW_SIZE, MAIN_WINDOW_STYLE);
     return frame;
 }
 

@@ -21,8 +21,8 @@ public:
 
 // A wx assertion is a fault of the code under test: fail the running test
 // instead of showing the library's assertion dialog.
-void FailOnAssert(const wxString& file, int line, const wxString& func,
-                  const wxString& cond, const wxString& msg)
+void FailOnAssert(const wxString& file, int line, const wxString& func, const wxString& cond,
+                  const wxString& msg)
 {
     ADD_FAILURE_AT(file.utf8_str().data(), line)
         << "wx assertion in " << func << ": " << cond << " " << msg;
@@ -31,7 +31,7 @@ void FailOnAssert(const wxString& file, int line, const wxString& func,
 } // namespace
 
 namespace gui_test {
-void InstallMessageBoxHook();  // gui_test.cpp
+void InstallMessageBoxHook(); // gui_test.cpp
 }
 
 int main(int argc, char** argv)

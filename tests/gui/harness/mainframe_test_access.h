@@ -22,8 +22,11 @@ struct MainframeTestAccess {
     // completes the destruction.
     static void Destroy(Mainframe* frame);
 
-#define TVLO_MAINFRAME_MEMBER(name) \
-    static auto& name(Mainframe& frame) { return frame.name; }
+#define TVLO_MAINFRAME_MEMBER(name)                                                                \
+    static auto& name(Mainframe& frame)                                                            \
+    {                                                                                              \
+        return frame.name;                                                                         \
+    }
 
     TVLO_MAINFRAME_MEMBER(m_startTimer)
     TVLO_MAINFRAME_MEMBER(m_previewTimer)

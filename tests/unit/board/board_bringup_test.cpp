@@ -35,8 +35,7 @@ std::string Log(const std::vector<std::string>& entries)
     return log;
 }
 
-class BringUpTest : public BoardTest
-{
+class BringUpTest : public BoardTest {
 protected:
     // Also called between the cases of a table, each of which starts afresh.
     void SetUp() override
@@ -64,17 +63,19 @@ TEST_F(BringUpTest, GoodBoardComesUpWithEveryStepLogged)
     EXPECT_TRUE(board.IsConnected());
 
     EXPECT_EQ(DebugLog(), Log(GoodEntries(FirmwarePath())));
-    EXPECT_EQ(JournalCalls(), (std::vector<std::string>{
-        "tvlo_get_pci_attrib", "tvlo_get_sdk_settings", "tvlo_set_sdk_settings",
-        "tvlo_upgrade_firmware", "tvlo_get_supported_vstd", "tvlo_board_connect_ex",
-        "tvlo_get_board_attributes", "tvlo_get_board_config",
-        "tvlo_get_video_width", "tvlo_get_video_height", "tvlo_get_video_width", "tvlo_get_video_height",
-        "tvlo_get_vstd_stream_param", "tvlo_get_firmware_version", "tvlo_set_date_time",
-        "tvlo_enable_temperature_signal", "tvlo_get_sensors"}));
-    EXPECT_EQ(progress.ProgressLines(), (std::vector<std::string>{
-        "0:Board 0: Loading Firmware...", "1:Success", "0:Board 0: Connecting...",
-        "0:Board 0: Getting Board Attributes...", "1:Success",
-        "0:Board 0: Getting Firmware Information...", "1:Success"}));
+    EXPECT_EQ(JournalCalls(),
+              (std::vector<std::string>{
+                  "tvlo_get_pci_attrib", "tvlo_get_sdk_settings", "tvlo_set_sdk_settings",
+                  "tvlo_upgrade_firmware", "tvlo_get_supported_vstd", "tvlo_board_connect_ex",
+                  "tvlo_get_board_attributes", "tvlo_get_board_config", "tvlo_get_video_width",
+                  "tvlo_get_video_height", "tvlo_get_video_width", "tvlo_get_video_height",
+                  "tvlo_get_vstd_stream_param", "tvlo_get_firmware_version", "tvlo_set_date_time",
+                  "tvlo_enable_temperature_signal", "tvlo_get_sensors"}));
+    EXPECT_EQ(progress.ProgressLines(),
+              (std::vector<std::string>{
+                  "0:Board 0: Loading Firmware...", "1:Success", "0:Board 0: Connecting...",
+                  "0:Board 0: Getting Board Attributes...", "1:Success",
+                  "0:Board 0: Getting Firmware Information...", "1:Success"}));
 
     EXPECT_EQ(board.GetBoardName(), "KVA-150");
     EXPECT_EQ(board.GetVideoStandardName(), "D1 PAL");
@@ -101,7 +102,7 @@ TEST_F(BringUpTest, GoodBoardComesUpWithEveryStepLogged)
 TEST_F(BringUpTest, AFailingStepStopsTheBringUpWithItsStageAndLog)
 {
     struct Case {
-        const char* rule;      // the scenario's fault
+        const char* rule; // the scenario's fault
         int32_t stage;
         tvlo_err_t code;
         size_t goodEntriesKept;
@@ -133,7 +134,8 @@ TEST_F(BringUpTest, AFailingStepStopsTheBringUpWithItsStageAndLog)
          "1:Success"},
         // The temperature signal is not needed: the board still comes up.
         {"<Fail call=\"tvlo_enable_temperature_signal\" code=\"1\"/>", OPEN_STAGE_OK, 1, 9,
-         "Board 0: Enabling board temperature reading... tvlo_enable_temperature_signal: ", "1:Success"},
+         "Board 0: Enabling board temperature reading... tvlo_enable_temperature_signal: ",
+         "1:Success"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.rule);
@@ -287,14 +289,15 @@ TEST_F(BringUpTest, UnreadableStandardsComeFromTheFirmwareName)
         const std::string firmware = Root() + "/" + c.fileName;
         WriteFile(firmware, "image");
         WriteConfig(ConfigWithEntry("Value=\"514\" D1=\"1\" File=\"" + firmware + "\""));
-        WriteScenario("<Board" + BoardAttributes({{"standards", c.standards}})
-                      + "><Fail call=\"tvlo_get_supported_vstd\" code=\"1\"/></Board>");
+        WriteScenario("<Board" + BoardAttributes({{"standards", c.standards}}) +
+                      "><Fail call=\"tvlo_get_supported_vstd\" code=\"1\"/></Board>");
         StartSdk();
         TalveroBoard board;
         EXPECT_EQ(board.Open(0).stage, OPEN_STAGE_OK) << c.fileName;
         EXPECT_EQ(board.GetVideoStandardName(), c.expected) << c.fileName;
         EXPECT_NE(DebugLog().find("\r\n[TS]: Board 0: Loading Firmware... Success Talvero Board 0: "
-                                  "tvlo_get_supported_vstd: " + ErrorText(1) + "\r\n[TS]: Using video standard: "),
+                                  "tvlo_get_supported_vstd: " +
+                                  ErrorText(1) + "\r\n[TS]: Using video standard: "),
                   std::string::npos)
             << c.fileName;
     }
@@ -307,11 +310,14 @@ TEST_F(BringUpTest, ConfiguredNameWinsOnceTheBoardAttributesAreRead)
     EXPECT_EQ(good.Open(0).stage, OPEN_STAGE_OK);
     EXPECT_EQ(good.GetBoardName(), "Front door");
     // The PCI entry still names the model.
-    EXPECT_EQ(DebugLog().find("\r\n[TS]: Board 0: Getting PCI attributes... Success: Model is KVA-150"), 0u);
+    EXPECT_EQ(
+        DebugLog().find("\r\n[TS]: Board 0: Getting PCI attributes... Success: Model is KVA-150"),
+        0u);
 
     TearDown();
     SetUp();
-    StartOneBoard({}, "<Fail call=\"tvlo_upgrade_firmware\" code=\"8\"/>", "D1=\"1\" Name=\"Front door\"");
+    StartOneBoard({}, "<Fail call=\"tvlo_upgrade_firmware\" code=\"8\"/>",
+                  "D1=\"1\" Name=\"Front door\"");
     TalveroBoard failed;
     EXPECT_EQ(failed.Open(0).stage, OPEN_STAGE_FIRMWARE);
     EXPECT_EQ(failed.GetBoardName(), "KVA-150");
@@ -324,9 +330,10 @@ TEST_F(BringUpTest, PciIdentityEdgeValues)
     TalveroBoard board;
     board.Open(0);
     EXPECT_EQ(board.GetSerialNumber(), "ABCDEFGHIJKLMNOP");
-    EXPECT_NE(DebugLog().find("Success: Model is Unknown\r\n[TS]: pci_attributes:   slot_num=4294967295, "
-                              "board_type=0x18a2000d, serial_num=ABCDEFGHIJKLMNOP, "),
-              std::string::npos);
+    EXPECT_NE(
+        DebugLog().find("Success: Model is Unknown\r\n[TS]: pci_attributes:   slot_num=4294967295, "
+                        "board_type=0x18a2000d, serial_num=ABCDEFGHIJKLMNOP, "),
+        std::string::npos);
     EXPECT_EQ(board.GetPciSlotText(), "-1");
 }
 
@@ -342,11 +349,12 @@ TEST_F(BringUpTest, MissingFirmwareFileFailsTheFirmwareStage)
 
 TEST_F(BringUpTest, EveryBoardHandsTheLibraryItsSettingsAgain)
 {
-    WriteScenario("<Board" + BoardAttributes({}) + "/><Board" + BoardAttributes({{"slot", "4"}})
-                  + "/><Board" + BoardAttributes({{"slot", "5"}}) + "/>");
+    WriteScenario("<Board" + BoardAttributes({}) + "/><Board" + BoardAttributes({{"slot", "4"}}) +
+                  "/><Board" + BoardAttributes({{"slot", "5"}}) + "/>");
     std::filesystem::create_directories(Root() + "/fw");
     WriteFile(FirmwarePath(), "image");
-    WriteConfig(ConfigWithEntry("Value=\"514\" File=\"" + FirmwarePath() + "\"", "DebugFlag=\"6\""));
+    WriteConfig(
+        ConfigWithEntry("Value=\"514\" File=\"" + FirmwarePath() + "\"", "DebugFlag=\"6\""));
     StartSdk();
     for (int32_t index = 0; index < 3; ++index) {
         TalveroBoard board;
@@ -356,7 +364,8 @@ TEST_F(BringUpTest, EveryBoardHandsTheLibraryItsSettingsAgain)
     const std::vector<std::string> sets = JournalLines("tvlo_set_sdk_settings");
     ASSERT_EQ(sets.size(), 3u);
     for (const std::string& line : sets) {
-        EXPECT_NE(line.find(" debug_flag=6 debug_file_name=\"tvloCC_SDK_debug.log\" "), std::string::npos)
+        EXPECT_NE(line.find(" debug_flag=6 debug_file_name=\"tvloCC_SDK_debug.log\" "),
+                  std::string::npos)
             << line;
     }
 }
@@ -371,7 +380,8 @@ TEST_F(BringUpTest, OutsideTextsAreWrittenAsTheyAre)
     std::filesystem::create_directories(folder);
     const std::string firmware = folder + "/kva150.bin";
     WriteFile(firmware, "image");
-    WriteConfig(ConfigWithEntry("Value=\"514\" D1=\"1\" File=\"" + firmware + "\" Name=\"Cam %s%n\""));
+    WriteConfig(
+        ConfigWithEntry("Value=\"514\" D1=\"1\" File=\"" + firmware + "\" Name=\"Cam %s%n\""));
     WriteScenario("<Board" + BoardAttributes({{"serial", "SN%s\xFF%n"}}) + "/>");
     StartSdk();
 

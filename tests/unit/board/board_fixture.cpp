@@ -14,8 +14,7 @@ namespace {
 
 // wx is started once for the whole test program: the bus needs an
 // application object to queue events, the Documents folder its traits.
-class WxEnvironment : public ::testing::Environment
-{
+class WxEnvironment : public ::testing::Environment {
 public:
     void SetUp() override { ASSERT_TRUE(wxInitialize()); }
     void TearDown() override { wxUninitialize(); }
@@ -28,20 +27,34 @@ public:
 
 std::string ConfigWithEntry(const std::string& entryAttributes, const std::string& rootAttributes)
 {
-    return "<?xml version=\"1.0\"?>\n<Talvero " + rootAttributes + ">\n  <Boards>\n    <Board "
-           + entryAttributes + "/>\n  </Boards>\n</Talvero>\n";
+    return "<?xml version=\"1.0\"?>\n<Talvero " + rootAttributes + ">\n  <Boards>\n    <Board " +
+           entryAttributes + "/>\n  </Boards>\n</Talvero>\n";
 }
 
 std::string BoardAttributes(const std::map<std::string, std::string>& overrides)
 {
     std::map<std::string, std::string> attributes = {
-        {"slot", "3"},           {"deviceId", "0x0202"},      {"type", "0x18A20002"},
-        {"serial", "SN0001"},    {"revision", "2"},           {"vendorId", "0x1D5A"},
-        {"subVendorId", "0x1D5A"}, {"subId", "0x0001"},       {"videoInputs", "2"},
-        {"audioInputs", "2"},    {"audioOutPorts", "1"},      {"decoders", "0"},
-        {"encoders", "2"},       {"spotMonitors", "1"},       {"sensors", "2"},
-        {"relays", "1"},         {"standards", "0x00C3"},     {"firmware", "5.2.1.4180"},
-        {"firmwareDate", "2026-03-07"}, {"bootloader", "1.4"}, {"sensorMapA", "0x5"},
+        {"slot", "3"},
+        {"deviceId", "0x0202"},
+        {"type", "0x18A20002"},
+        {"serial", "SN0001"},
+        {"revision", "2"},
+        {"vendorId", "0x1D5A"},
+        {"subVendorId", "0x1D5A"},
+        {"subId", "0x0001"},
+        {"videoInputs", "2"},
+        {"audioInputs", "2"},
+        {"audioOutPorts", "1"},
+        {"decoders", "0"},
+        {"encoders", "2"},
+        {"spotMonitors", "1"},
+        {"sensors", "2"},
+        {"relays", "1"},
+        {"standards", "0x00C3"},
+        {"firmware", "5.2.1.4180"},
+        {"firmwareDate", "2026-03-07"},
+        {"bootloader", "1.4"},
+        {"sensorMapA", "0x5"},
     };
     for (const auto& [name, value] : overrides)
         attributes[name] = value;
@@ -165,6 +178,6 @@ std::vector<std::string> BusRecorder::ProgressLines()
 
 void BusRecorder::OnMessage(wxCommandEvent& event)
 {
-    messages.push_back({event.GetId(), event.GetString().utf8_string(), event.GetInt(),
-                        event.GetExtraLong()});
+    messages.push_back(
+        {event.GetId(), event.GetString().utf8_string(), event.GetInt(), event.GetExtraLong()});
 }

@@ -22,8 +22,7 @@
 #include "test_files.h"
 #include "tvlo_sdk.h"
 
-class BoardTest : public ::testing::Test
-{
+class BoardTest : public ::testing::Test {
 protected:
     void SetUp() override;
     void TearDown() override;
@@ -64,8 +63,7 @@ private:
 };
 
 // Collects the bus messages queued for it; Collect() delivers the pending ones.
-class BusRecorder : public wxEvtHandler
-{
+class BusRecorder : public wxEvtHandler {
 public:
     struct Message {
         int topic;
@@ -75,12 +73,13 @@ public:
 
         bool operator==(const Message& other) const
         {
-            return topic == other.topic && text == other.text && value == other.value
-                   && extra == other.extra;
+            return topic == other.topic && text == other.text && value == other.value &&
+                   extra == other.extra;
         }
         friend void PrintTo(const Message& m, std::ostream* out)
         {
-            *out << "{" << m.topic << ", \"" << m.text << "\", " << m.value << ", " << m.extra << "}";
+            *out << "{" << m.topic << ", \"" << m.text << "\", " << m.value << ", " << m.extra
+                 << "}";
         }
     };
 

@@ -17,15 +17,14 @@ struct Lookup {
     int32_t debugFlag;
 };
 
-class ConfigFileTest : public BoardTest
-{
+class ConfigFileTest : public BoardTest {
 protected:
     Lookup Read(int32_t deviceId = DEVICE_ID)
     {
         TalveroBoard board;
         Lookup lookup;
-        lookup.result = board.ReadConfigFile(deviceId, lookup.file, lookup.d1, lookup.defaultStandard,
-                                             lookup.name);
+        lookup.result = board.ReadConfigFile(deviceId, lookup.file, lookup.d1,
+                                             lookup.defaultStandard, lookup.name);
         lookup.debugFlag = board.GetDebugFlag();
         return lookup;
     }
@@ -35,8 +34,9 @@ protected:
 
 TEST_F(ConfigFileTest, FoundEntryFillsEveryText)
 {
-    WriteConfig(ConfigWithEntry("Value=\"514\" File=\"/opt/fw/kva150.bin\" D1=\"1\" Name=\"Front door\"",
-                                "DefaultVideoStandard=\"ntsc\" DebugFlag=\"3\""));
+    WriteConfig(
+        ConfigWithEntry("Value=\"514\" File=\"/opt/fw/kva150.bin\" D1=\"1\" Name=\"Front door\"",
+                        "DefaultVideoStandard=\"ntsc\" DebugFlag=\"3\""));
     const Lookup lookup = Read();
     EXPECT_EQ(lookup.result, CONFIG_BOARD_FOUND);
     EXPECT_EQ(lookup.file, "/opt/fw/kva150.bin");
@@ -77,11 +77,14 @@ TEST_F(ConfigFileTest, ResultsOfBrokenOrUnmatchedFiles)
          CONFIG_BOARD_NOT_LISTED},
         {"entry too deep", "<Talvero><G><H><Board Value=\"514\"/></H></G></Talvero>",
          CONFIG_BOARD_NOT_LISTED},
-        {"leading zero", "<Talvero><G><Board Value=\"0514\"/></G></Talvero>", CONFIG_BOARD_NOT_LISTED},
+        {"leading zero", "<Talvero><G><Board Value=\"0514\"/></G></Talvero>",
+         CONFIG_BOARD_NOT_LISTED},
         {"blank", "<Talvero><G><Board Value=\" 514\"/></G></Talvero>", CONFIG_BOARD_NOT_LISTED},
         {"sign", "<Talvero><G><Board Value=\"+514\"/></G></Talvero>", CONFIG_BOARD_NOT_LISTED},
-        {"hexadecimal", "<Talvero><G><Board Value=\"0x202\"/></G></Talvero>", CONFIG_BOARD_NOT_LISTED},
-        {"other board", "<Talvero><G><Board Value=\"515\"/></G></Talvero>", CONFIG_BOARD_NOT_LISTED},
+        {"hexadecimal", "<Talvero><G><Board Value=\"0x202\"/></G></Talvero>",
+         CONFIG_BOARD_NOT_LISTED},
+        {"other board", "<Talvero><G><Board Value=\"515\"/></G></Talvero>",
+         CONFIG_BOARD_NOT_LISTED},
     };
     for (const Case& c : cases) {
         std::filesystem::remove(ConfigPath());
@@ -112,10 +115,11 @@ TEST_F(ConfigFileTest, RootAttributesAreReadEvenWithoutAMatch)
 
 TEST_F(ConfigFileTest, TheFirstEntryInDocumentOrderWins)
 {
-    WriteConfig("<Talvero>"
-                "<Old><Board Value=\"514\" File=\"first\"/></Old>"
-                "<New><Board Value=\"514\" File=\"second\"/><Board Value=\"514\" File=\"third\"/></New>"
-                "</Talvero>");
+    WriteConfig(
+        "<Talvero>"
+        "<Old><Board Value=\"514\" File=\"first\"/></Old>"
+        "<New><Board Value=\"514\" File=\"second\"/><Board Value=\"514\" File=\"third\"/></New>"
+        "</Talvero>");
     EXPECT_EQ(Read().file, "first");
 }
 
@@ -141,7 +145,8 @@ TEST_F(ConfigFileTest, DebugFlagReadsTheLeadingNumber)
 
 TEST_F(ConfigFileTest, TextsKeepTheirUtf8Bytes)
 {
-    WriteConfig(ConfigWithEntry("Value=\"514\" File=\"/opt/f\xC3\xBCrmware/x.bin\" Name=\"Caf\xC3\xA9\""));
+    WriteConfig(
+        ConfigWithEntry("Value=\"514\" File=\"/opt/f\xC3\xBCrmware/x.bin\" Name=\"Caf\xC3\xA9\""));
     const Lookup lookup = Read();
     EXPECT_EQ(lookup.file.utf8_string(), "/opt/f\xC3\xBCrmware/x.bin");
     EXPECT_EQ(lookup.name.utf8_string(), "Caf\xC3\xA9");

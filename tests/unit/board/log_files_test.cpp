@@ -63,15 +63,16 @@ TEST_F(LogFilesTest, ContinuationBeforeAnyEntryStartsTheFileWithABlank)
     WriteLog("orphan", true, SIGNALS_LOG_FILE_NAME);
     EXPECT_EQ(ReadFile(DocumentsDir() + "/tvloCC_signals.log"), " orphan");
     WriteLog("next", false, SIGNALS_LOG_FILE_NAME);
-    EXPECT_EQ(MaskTimestamps(ReadFile(DocumentsDir() + "/tvloCC_signals.log")), " orphan\r\n[TS]: next");
+    EXPECT_EQ(MaskTimestamps(ReadFile(DocumentsDir() + "/tvloCC_signals.log")),
+              " orphan\r\n[TS]: next");
 }
 
 TEST_F(LogFilesTest, SdkErrorIsCallNameColonAndTheLibraryText)
 {
     WriteLog("Board 0: Loading Firmware...", false, DEBUG_LOG_FILE_NAME);
     LogSdkError(TVLO_ERR_FILE_OPEN, true, DEBUG_LOG_FILE_NAME, "tvlo_upgrade_firmware");
-    EXPECT_EQ(DebugLog(), "\r\n[TS]: Board 0: Loading Firmware... tvlo_upgrade_firmware: "
-                              + std::string(tvlo_get_error_text(TVLO_ERR_FILE_OPEN)));
+    EXPECT_EQ(DebugLog(), "\r\n[TS]: Board 0: Loading Firmware... tvlo_upgrade_firmware: " +
+                              std::string(tvlo_get_error_text(TVLO_ERR_FILE_OPEN)));
 }
 
 TEST_F(LogFilesTest, ALogThatCannotBeWrittenGetsNothing)
@@ -100,7 +101,8 @@ TEST_F(LogFilesTest, AReadOnlyLogGetsNothing)
 TEST_F(LogFilesTest, LibraryBytesPassThroughUnchanged)
 {
     // UTF-8 and a serial number that is not valid UTF-8 come out as they went in.
-    for (const std::string& bytes : {std::string("caf\xC3\xA9 \xE2\x84\x83"), std::string("SN\xFF\xFE\x80x")}) {
+    for (const std::string& bytes :
+         {std::string("caf\xC3\xA9 \xE2\x84\x83"), std::string("SN\xFF\xFE\x80x")}) {
         const wxString text = TextFromBytes(bytes.c_str());
         EXPECT_FALSE(text.empty());
         EXPECT_EQ(BytesFromText(text), bytes);

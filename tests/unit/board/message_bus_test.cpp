@@ -24,7 +24,7 @@ TEST(MessageBus, EachPostFormDeliversItsFields)
     bus.Post(TOPIC_VIDEO_DETECTED, 7);
     bus.Post(TOPIC_FATAL_ERROR, 2, "Fatal error 5", -1);
     bus.Post(TOPIC_SENSORS, 1, static_cast<int32_t>(0x80000005u)); // extra first, then value
-    bus.Post(TOPIC_VIDEO_LOST, 3);                                  // nobody listens
+    bus.Post(TOPIC_VIDEO_LOST, 3);                                 // nobody listens
 
     const std::vector<Message> expected = {
         {TOPIC_PROGRESS, "Board 0: Loading Firmware...", PROGRESS_NEW_LINE, 0},
@@ -114,9 +114,11 @@ TEST(MessageBus, MessagesFromManyThreadsArriveWholeAndInPostingOrder)
         if (m.topic == TOPIC_RUNTIME_ERROR) {
             const int t = static_cast<int>(m.value);
             ASSERT_EQ(m.extra, nextText[t]);
-            ASSERT_EQ(m.text, "thread " + std::to_string(t) + " message " + std::to_string(m.extra));
+            ASSERT_EQ(m.text,
+                      "thread " + std::to_string(t) + " message " + std::to_string(m.extra));
             ++nextText[t];
-        } else {
+        }
+        else {
             const int t = static_cast<int>(m.extra);
             ASSERT_EQ(m.value, nextSensors[t]);
             ++nextSensors[t];

@@ -23,7 +23,8 @@ using SensorsTest = BoardTest;
 
 TEST_F(SensorsTest, EmptyMapAMakesTheBoardWatchEverySensor)
 {
-    StartOneBoard({{"sensors", "4"}, {"sensorMapA", "0"}, {"sensorMapB", "0x10"}, {"sensorStates", "0xFA"}});
+    StartOneBoard(
+        {{"sensors", "4"}, {"sensorMapA", "0"}, {"sensorMapB", "0x10"}, {"sensorStates", "0xFA"}});
     TalveroBoard board;
     ASSERT_EQ(board.Open(0).stage, OPEN_STAGE_OK);
 
@@ -35,7 +36,8 @@ TEST_F(SensorsTest, EmptyMapAMakesTheBoardWatchEverySensor)
     // Only the board's four sensors take their states.
     EXPECT_EQ(SensorStates(board), "0101000000000000");
     const std::string log = DebugLog();
-    EXPECT_EQ(log.substr(log.rfind("\r\n")), "\r\n[TS]: Talvero Board 0: tvlo_get_sensors: " + ErrorText(0));
+    EXPECT_EQ(log.substr(log.rfind("\r\n")),
+              "\r\n[TS]: Talvero Board 0: tvlo_get_sensors: " + ErrorText(0));
 }
 
 TEST_F(SensorsTest, NonEmptyMapAEndsTheSensorRead)
@@ -52,12 +54,14 @@ TEST_F(SensorsTest, NonEmptyMapAEndsTheSensorRead)
 TEST_F(SensorsTest, FailuresAreLoggedAndTheStatesAppliedAllTheSame)
 {
     StartOneBoard({{"sensors", "2"}, {"sensorMapA", "0x5"}, {"sensorStates", "0x3"}},
-                  "<Fail call=\"tvlo_get_sensors\" code=\"1\"/><Fail call=\"tvlo_config_sensors\" code=\"12\"/>");
+                  "<Fail call=\"tvlo_get_sensors\" code=\"1\"/><Fail call=\"tvlo_config_sensors\" "
+                  "code=\"12\"/>");
     TalveroBoard board;
     ASSERT_EQ(board.Open(0).stage, OPEN_STAGE_OK);
     const std::string log = DebugLog();
-    EXPECT_EQ(log.substr(log.rfind("\r\n")), "\r\n[TS]: Talvero Board 0: tvlo_get_sensors: " + ErrorText(1)
-                                                 + " Talvero Board 0: tvlo_config_sensors: " + ErrorText(12));
+    EXPECT_EQ(log.substr(log.rfind("\r\n")),
+              "\r\n[TS]: Talvero Board 0: tvlo_get_sensors: " + ErrorText(1) +
+                  " Talvero Board 0: tvlo_config_sensors: " + ErrorText(12));
     EXPECT_EQ(SensorStates(board), "1100000000000000");
 }
 
@@ -73,7 +77,8 @@ TEST_F(SensorsTest, BoardWithoutSensorsNeverReadsThem)
 
 TEST_F(SensorsTest, MoreThanSixteenSensorsAndRelaysAreCutToSixteen)
 {
-    StartOneBoard({{"sensors", "20"}, {"relays", "40"}, {"sensorMapA", "0"}, {"sensorStates", "0xFFFFF"}});
+    StartOneBoard(
+        {{"sensors", "20"}, {"relays", "40"}, {"sensorMapA", "0"}, {"sensorStates", "0xFFFFF"}});
     TalveroBoard board;
     ASSERT_EQ(board.Open(0).stage, OPEN_STAGE_OK);
     EXPECT_EQ(board.GetNumSensors(), 16);

@@ -6,12 +6,12 @@
 
 namespace {
 
-class ChannelsTest : public BoardTest
-{
+class ChannelsTest : public BoardTest {
 protected:
     // Brings the fixture's board up with these attributes and faults, then
     // forgets the bring-up's log and journal so that a test sees its own calls.
-    void OpenBoard(const std::map<std::string, std::string>& attributes, const std::string& faults = "")
+    void OpenBoard(const std::map<std::string, std::string>& attributes,
+                   const std::string& faults = "")
     {
         StartOneBoard(attributes, faults);
         ASSERT_EQ(board.Open(0).stage, OPEN_STAGE_OK);
@@ -64,11 +64,12 @@ TEST_F(ChannelsTest, DetectionRegisterUnitWrapsEverySixteenChannels)
         const char* unit;
         const char* address;
     };
-    const Case cases[] = {{0, "0", "0xE"}, {5, "1", "0x1E"}, {14, "3", "0x2E"},
-                          {19, "0", "0x3E"}, {31, "3", "0x3E"}};
+    const Case cases[] = {
+        {0, "0", "0xE"}, {5, "1", "0x1E"}, {14, "3", "0x2E"}, {19, "0", "0x3E"}, {31, "3", "0x3E"}};
     for (const Case& c : cases) {
         const std::string& line = reads[c.channel];
-        EXPECT_NE(line.find(std::string(" unit=") + c.unit + " address=" + c.address + " "), std::string::npos)
+        EXPECT_NE(line.find(std::string(" unit=") + c.unit + " address=" + c.address + " "),
+                  std::string::npos)
             << line;
     }
 }
@@ -85,15 +86,17 @@ TEST_F(ChannelsTest, RefusedChannelsKeepNoHandleAndTheLastRefusalIsReturned)
     EXPECT_FALSE(channels[1].HasHandle());
     EXPECT_TRUE(channels[2].HasHandle());
     EXPECT_TRUE(channels[3].HasHandle());
-    EXPECT_EQ(DebugLog(), "\r\n[TS]: Board 0: Create Video Input Channel 0... tvlo_create_chan_ex: " + ErrorText(9)
-                              + "\r\n[TS]: Board 0: Create Video Input Channel 1... tvlo_create_chan_ex: "
-                              + ErrorText(7)
-                              + "\r\n[TS]: Board 0: Create Video Input Channel 2..."
-                                "\r\n[TS]: Chan 2 video detection result: 3\n"
-                                "\r\n[TS]: \n Success"
-                                "\r\n[TS]: Board 0: Create Video Input Channel 3..."
-                                "\r\n[TS]: Chan 3 video detection result: 3\n"
-                                "\r\n[TS]: \n Success");
+    EXPECT_EQ(
+        DebugLog(),
+        "\r\n[TS]: Board 0: Create Video Input Channel 0... tvlo_create_chan_ex: " + ErrorText(9) +
+            "\r\n[TS]: Board 0: Create Video Input Channel 1... tvlo_create_chan_ex: " +
+            ErrorText(7) +
+            "\r\n[TS]: Board 0: Create Video Input Channel 2..."
+            "\r\n[TS]: Chan 2 video detection result: 3\n"
+            "\r\n[TS]: \n Success"
+            "\r\n[TS]: Board 0: Create Video Input Channel 3..."
+            "\r\n[TS]: Chan 3 video detection result: 3\n"
+            "\r\n[TS]: \n Success");
 
     // Streaming a channel that was never created reaches no library call.
     WriteFile(JournalPath(), "");
@@ -101,9 +104,10 @@ TEST_F(ChannelsTest, RefusedChannelsKeepNoHandleAndTheLastRefusalIsReturned)
     EXPECT_EQ(board.StreamRawVideo(0, true), TVLO_ERR_INVALID_HANDLE);
     EXPECT_EQ(board.StreamRawVideo(2, true), TVLO_ERR_NONE);
     EXPECT_EQ(JournalLines("tvlo_stream_raw_video").size(), 1u);
-    EXPECT_EQ(DebugLog(), "\r\n[TS]: Board 0 - Channel 0: Stream Raw Video... tvlo_stream_raw_video: "
-                              + ErrorText(TVLO_ERR_INVALID_HANDLE)
-                              + "\r\n[TS]: Board 0 - Channel 2: Stream Raw Video... Success");
+    EXPECT_EQ(DebugLog(),
+              "\r\n[TS]: Board 0 - Channel 0: Stream Raw Video... tvlo_stream_raw_video: " +
+                  ErrorText(TVLO_ERR_INVALID_HANDLE) +
+                  "\r\n[TS]: Board 0 - Channel 2: Stream Raw Video... Success");
 
     // Stopping skips them too.
     EXPECT_EQ(board.StopAllChannels(), TVLO_ERR_NONE);
@@ -163,7 +167,8 @@ TEST_F(ChannelsTest, StreamingPassesTheChannelsSizeCodeAndSwitch)
     const std::vector<std::string> streams = JournalLines("tvlo_stream_raw_video");
     ASSERT_EQ(streams.size(), 2u);
     const std::string param = std::to_string(tvlo_get_vstd_stream_param(TVLO_VSTD_D1_PAL) & 0xFF);
-    EXPECT_NE(streams[0].find(" decimation=2 stream_param=" + param + " "), std::string::npos) << streams[0];
+    EXPECT_NE(streams[0].find(" decimation=2 stream_param=" + param + " "), std::string::npos)
+        << streams[0];
     EXPECT_NE(streams[0].find(" on=1 "), std::string::npos) << streams[0];
     EXPECT_NE(streams[1].find(" on=0 "), std::string::npos) << streams[1];
     // On and off write the same entry.
@@ -174,9 +179,9 @@ TEST_F(ChannelsTest, StreamingPassesTheChannelsSizeCodeAndSwitch)
     for (const int32_t index : {-1, 2}) {
         WriteFile(DebugLogPath(), "");
         EXPECT_EQ(board.StreamRawVideo(index, true), TVLO_ERR_INVALID_PARAM);
-        EXPECT_EQ(DebugLog(), "\r\n[TS]: Board 0 - Channel " + std::to_string(index)
-                                  + ": Stream Raw Video... tvlo_stream_raw_video: "
-                                  + ErrorText(TVLO_ERR_INVALID_PARAM));
+        EXPECT_EQ(DebugLog(), "\r\n[TS]: Board 0 - Channel " + std::to_string(index) +
+                                  ": Stream Raw Video... tvlo_stream_raw_video: " +
+                                  ErrorText(TVLO_ERR_INVALID_PARAM));
     }
     EXPECT_EQ(JournalLines("tvlo_stream_raw_video").size(), 2u);
 }
@@ -215,7 +220,8 @@ TEST_F(ChannelsTest, DisconnectReleasesTheChannelsWhateverTheLibrarySays)
         EXPECT_EQ(fresh.Disconnect(), c.expected);
         EXPECT_EQ(fresh.GetChannels(), nullptr);
         EXPECT_EQ(fresh.GetNumVideoInputs(), 2);
-        std::string expectedLog = "\r\n[TS]: Disconnecting from board 0 - process may take a minute, please wait...";
+        std::string expectedLog =
+            "\r\n[TS]: Disconnecting from board 0 - process may take a minute, please wait...";
         if (c.expected != TVLO_ERR_NONE)
             expectedLog += " tvlo_board_disconnect: " + ErrorText(c.expected);
         EXPECT_EQ(DebugLog(), expectedLog);

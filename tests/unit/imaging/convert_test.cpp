@@ -20,8 +20,10 @@ struct Planes {
           height(h),
           y(size_t(w) * h),
           u(std::max<size_t>(1, size_t(w / 2) * (h / 2))),
-          v(u.size()) {}
-    static Planes random(int w, int h, unsigned seed) {
+          v(u.size())
+    {}
+    static Planes random(int w, int h, unsigned seed)
+    {
         Planes p(w, h);
         p.y = randomBytes(p.y.size(), seed);
         p.u = randomBytes(p.u.size(), seed + 1);
@@ -37,19 +39,23 @@ struct Converted {
     std::vector<uint8_t> rgb;
 };
 
-Converted convert(const Planes& p) {
+Converted convert(const Planes& p)
+{
     Converted c{0, std::vector<uint8_t>(size_t(3) * p.width * p.height, kUntouched)};
-    c.status = imgkit_yuv420_to_rgb(p.y.data(), p.u.data(), p.v.data(), c.rgb.data(), p.width, p.height);
+    c.status =
+        imgkit_yuv420_to_rgb(p.y.data(), p.u.data(), p.v.data(), c.rgb.data(), p.width, p.height);
     return c;
 }
 
-double limited(double value) {
+double limited(double value)
+{
     return std::min(255.0, std::max(0.0, value));
 }
 
 // Every pixel of the even part within 1 of the equations; the odd last
 // column and row untouched.
-::testing::AssertionResult matchesEquations(const Planes& p, const std::vector<uint8_t>& rgb) {
+::testing::AssertionResult matchesEquations(const Planes& p, const std::vector<uint8_t>& rgb)
+{
     for (int row = 0; row < p.height; ++row)
         for (int x = 0; x < p.width; ++x) {
             const uint8_t* out = &rgb[(size_t(row) * p.width + x) * 3];
@@ -65,15 +71,17 @@ double limited(double value) {
             for (int c = 0; c < 3; ++c)
                 if (std::fabs(out[c] - expected[c]) > (converted ? 1.0 : 0.0))
                     return ::testing::AssertionFailure()
-                           << "pixel (" << x << ", " << row << ") channel " << c << " is " << int(out[c])
-                           << ", expected " << expected[c] << (converted ? "" : " (left untouched)");
+                           << "pixel (" << x << ", " << row << ") channel " << c << " is "
+                           << int(out[c]) << ", expected " << expected[c]
+                           << (converted ? "" : " (left untouched)");
         }
     return ::testing::AssertionSuccess();
 }
 
 class ConvertTest : public EachKernel {};
 
-TEST_P(ConvertTest, RandomPicturesMatchTheEquations) {
+TEST_P(ConvertTest, RandomPicturesMatchTheEquations)
+{
     struct Size {
         int width, height;
     };
@@ -94,7 +102,8 @@ TEST_P(ConvertTest, RandomPicturesMatchTheEquations) {
 
 // Every U, V pair, each with luma 0, 255 and two others: covers the
 // limiting at both ends of every channel.
-TEST_P(ConvertTest, EveryChromaPairMatchesTheEquations) {
+TEST_P(ConvertTest, EveryChromaPairMatchesTheEquations)
+{
     Planes planes(512, 512);
     const std::vector<uint8_t> noise = randomBytes(planes.y.size(), 7);
     for (int row = 0; row < 512; ++row)
@@ -114,7 +123,8 @@ TEST_P(ConvertTest, EveryChromaPairMatchesTheEquations) {
     EXPECT_TRUE(matchesEquations(planes, c.rgb));
 }
 
-TEST_P(ConvertTest, GreyGivesTheLumaExactly) {
+TEST_P(ConvertTest, GreyGivesTheLumaExactly)
+{
     Planes planes(256, 2);
     for (int x = 0; x < 256; ++x) {
         planes.y[x] = uint8_t(x);
@@ -126,12 +136,14 @@ TEST_P(ConvertTest, GreyGivesTheLumaExactly) {
     ASSERT_EQ(c.status, IMGKIT_OK);
     for (size_t i = 0; i < planes.y.size(); ++i)
         for (int channel = 0; channel < 3; ++channel)
-            ASSERT_EQ(c.rgb[3 * i + channel], planes.y[i]) << "pixel " << i << " channel " << channel;
+            ASSERT_EQ(c.rgb[3 * i + channel], planes.y[i])
+                << "pixel " << i << " channel " << channel;
 }
 
 INSTANTIATE_FOR_EACH_KERNEL(ConvertTest);
 
-TEST(ConvertArguments, BadArgumentsAreRefusedAndTouchNothing) {
+TEST(ConvertArguments, BadArgumentsAreRefusedAndTouchNothing)
+{
     const Planes p = Planes::random(4, 4, 3);
     std::vector<uint8_t> rgb(48, kUntouched);
     struct Case {
@@ -156,4 +168,4 @@ TEST(ConvertArguments, BadArgumentsAreRefusedAndTouchNothing) {
     }
 }
 
-}  // namespace
+} // namespace

@@ -19,17 +19,21 @@ protected:
     void TearDown() override { imgkit_force_kernel(IMGKIT_KERNEL_AUTO); }
 };
 
-inline std::string kernelTestName(const ::testing::TestParamInfo<int>& info) {
+inline std::string kernelTestName(const ::testing::TestParamInfo<int>& info)
+{
     std::string name = imgkit_kernel_name(info.param);
     for (char& c : name)
-        if (!isalnum(static_cast<unsigned char>(c))) c = '_';
+        if (!isalnum(static_cast<unsigned char>(c)))
+            c = '_';
     return name;
 }
 
-#define INSTANTIATE_FOR_EACH_KERNEL(suite) \
-    INSTANTIATE_TEST_SUITE_P(Kernels, suite, ::testing::Range(0, imgkit_kernel_count()), kernelTestName)
+#define INSTANTIATE_FOR_EACH_KERNEL(suite)                                                         \
+    INSTANTIATE_TEST_SUITE_P(Kernels, suite, ::testing::Range(0, imgkit_kernel_count()),           \
+                             kernelTestName)
 
-inline std::vector<uint8_t> randomBytes(size_t count, unsigned seed) {
+inline std::vector<uint8_t> randomBytes(size_t count, unsigned seed)
+{
     std::mt19937 random(seed);
     std::uniform_int_distribution<int> byte(0, 255);
     std::vector<uint8_t> bytes(count);

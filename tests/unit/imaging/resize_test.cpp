@@ -14,23 +14,29 @@ struct Picture {
     std::vector<uint8_t> bytes;
 
     Picture(int w, int h, int padding, uint8_t fill)
-        : width(w), height(h), stride(3 * w + padding), bytes(size_t(stride) * h, fill) {}
+        : width(w),
+          height(h),
+          stride(3 * w + padding),
+          bytes(size_t(stride) * h, fill)
+    {}
     uint8_t at(int x, int y, int c) const { return bytes[size_t(y) * stride + 3 * x + c]; }
 };
 
 struct Tap {
     int first, second;
-    double weight;  // of the second
+    double weight; // of the second
 };
 
-Tap tap(int dst, int srcSize, int dstSize) {
+Tap tap(int dst, int srcSize, int dstSize)
+{
     const double s = (dst + 0.5) * srcSize / dstSize - 0.5;
     const int first = int(std::floor(s));
     auto clamp = [&](int i) { return std::min(srcSize - 1, std::max(0, i)); };
     return {clamp(first), clamp(first + 1), s - first};
 }
 
-double bilinear(const Picture& src, int x, int y, int c, int dstWidth, int dstHeight) {
+double bilinear(const Picture& src, int x, int y, int c, int dstWidth, int dstHeight)
+{
     const Tap tx = tap(x, src.width, dstWidth), ty = tap(y, src.height, dstHeight);
     auto row = [&](int sy) {
         return (1 - tx.weight) * src.at(tx.first, sy, c) + tx.weight * src.at(tx.second, sy, c);
@@ -39,7 +45,8 @@ double bilinear(const Picture& src, int x, int y, int c, int dstWidth, int dstHe
 }
 
 // Within 1 of the bilinear value; the destination's row padding untouched.
-::testing::AssertionResult matchesBilinear(const Picture& src, const Picture& dst) {
+::testing::AssertionResult matchesBilinear(const Picture& src, const Picture& dst)
+{
     for (int y = 0; y < dst.height; ++y)
         for (int i = 0; i < dst.stride; ++i) {
             const uint8_t out = dst.bytes[size_t(y) * dst.stride + i];
@@ -53,18 +60,23 @@ double bilinear(const Picture& src, int x, int y, int c, int dstWidth, int dstHe
     return ::testing::AssertionSuccess();
 }
 
-int resize(const Picture& src, Picture& dst) {
+int resize(const Picture& src, Picture& dst)
+{
     int bytes = 0;
-    const int status = imgkit_resize_buffer_size(src.width, src.height, dst.width, dst.height, &bytes);
-    if (status != IMGKIT_OK) return status;
-    std::vector<uint8_t> scratch(static_cast<size_t>(bytes));  // exactly the size asked for
+    const int status =
+        imgkit_resize_buffer_size(src.width, src.height, dst.width, dst.height, &bytes);
+    if (status != IMGKIT_OK)
+        return status;
+    std::vector<uint8_t> scratch(static_cast<size_t>(bytes)); // exactly the size asked for
     return imgkit_resize_linear_rgb(src.bytes.data(), src.width, src.height, src.stride,
-                                    dst.bytes.data(), dst.width, dst.height, dst.stride, scratch.data());
+                                    dst.bytes.data(), dst.width, dst.height, dst.stride,
+                                    scratch.data());
 }
 
 class ResizeTest : public EachKernel {};
 
-TEST_P(ResizeTest, RandomPicturesMatchBilinear) {
+TEST_P(ResizeTest, RandomPicturesMatchBilinear)
+{
     struct Case {
         int srcWidth, srcHeight, dstWidth, dstHeight;
     };
@@ -79,8 +91,8 @@ TEST_P(ResizeTest, RandomPicturesMatchBilinear) {
     };
     unsigned seed = 11;
     for (const Case& c : cases) {
-        SCOPED_TRACE(::testing::Message() << c.srcWidth << " x " << c.srcHeight << " to " << c.dstWidth
-                                          << " x " << c.dstHeight);
+        SCOPED_TRACE(::testing::Message() << c.srcWidth << " x " << c.srcHeight << " to "
+                                          << c.dstWidth << " x " << c.dstHeight);
         Picture src(c.srcWidth, c.srcHeight, 5, 0);
         src.bytes = randomBytes(src.bytes.size(), seed += 5);
         Picture dst(c.dstWidth, c.dstHeight, 7, kUntouched);
@@ -91,7 +103,8 @@ TEST_P(ResizeTest, RandomPicturesMatchBilinear) {
 
 INSTANTIATE_FOR_EACH_KERNEL(ResizeTest);
 
-TEST(ResizeArguments, BadSizesGetNoBufferSize) {
+TEST(ResizeArguments, BadSizesGetNoBufferSize)
+{
     struct Case {
         int srcWidth, srcHeight, dstWidth, dstHeight;
     };
@@ -99,14 +112,15 @@ TEST(ResizeArguments, BadSizesGetNoBufferSize) {
                           {4, 4, 4, -3}, {65536, 4, 4, 4}, {4, 4, 4, 65536}};
     for (const Case& c : cases) {
         int bytes = -1;
-        EXPECT_LT(imgkit_resize_buffer_size(c.srcWidth, c.srcHeight, c.dstWidth, c.dstHeight, &bytes),
-                  0);
+        EXPECT_LT(
+            imgkit_resize_buffer_size(c.srcWidth, c.srcHeight, c.dstWidth, c.dstHeight, &bytes), 0);
         EXPECT_EQ(bytes, -1);
     }
     EXPECT_LT(imgkit_resize_buffer_size(4, 4, 4, 4, nullptr), 0);
 }
 
-TEST(ResizeArguments, BadArgumentsAreRefusedAndTouchNothing) {
+TEST(ResizeArguments, BadArgumentsAreRefusedAndTouchNothing)
+{
     Picture src(4, 4, 0, 1);
     Picture dst(2, 2, 0, kUntouched);
     int bytes = 0;
@@ -143,4 +157,4 @@ TEST(ResizeArguments, BadArgumentsAreRefusedAndTouchNothing) {
     }
 }
 
-}  // namespace
+} // namespace

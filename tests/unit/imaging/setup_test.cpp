@@ -5,7 +5,8 @@
 
 namespace {
 
-TEST(ImgkitSetup, InitPicksTheLastKernelSetAndForcingIsChecked) {
+TEST(ImgkitSetup, InitPicksTheLastKernelSetAndForcingIsChecked)
+{
     EXPECT_EQ(imgkit_init(), IMGKIT_OK);
     const int count = imgkit_kernel_count();
     ASSERT_GE(count, 1);
@@ -18,7 +19,8 @@ TEST(ImgkitSetup, InitPicksTheLastKernelSetAndForcingIsChecked) {
     EXPECT_EQ(imgkit_force_kernel(IMGKIT_KERNEL_AUTO), IMGKIT_OK);
 }
 
-TEST(ImgkitMemory, BlocksAreAlignedAndWritable) {
+TEST(ImgkitMemory, BlocksAreAlignedAndWritable)
+{
     for (size_t bytes : {size_t(0), size_t(1), size_t(63), size_t(64), size_t(100000)}) {
         void* p = imgkit_malloc(bytes);
         ASSERT_NE(p, nullptr) << bytes;
@@ -30,4 +32,4 @@ TEST(ImgkitMemory, BlocksAreAlignedAndWritable) {
     imgkit_free(nullptr);
 }
 
-}  // namespace
+} // namespace

@@ -14,7 +14,10 @@
 
 TEST(WindowsDirectory, FollowsWindirOrFallsBackToEtc)
 {
-    struct Case { const char* windir; const char* expected; };
+    struct Case {
+        const char* windir;
+        const char* expected;
+    };
     const Case cases[] = {
         {"/tmp/windows", "/tmp/windows"},
         {"", "/etc"},

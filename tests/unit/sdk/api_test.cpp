@@ -10,7 +10,8 @@ namespace {
 
 using ApiTest = SdkTest;
 
-TEST_F(ApiTest, EveryCodeHasItsOwnText) {
+TEST_F(ApiTest, EveryCodeHasItsOwnText)
+{
     std::set<std::string> texts;
     for (tvlo_err_t code = TVLO_ERR_NONE; code <= TVLO_ERR_SCENARIO; ++code) {
         const char* text = tvlo_get_error_text(code);
@@ -22,7 +23,8 @@ TEST_F(ApiTest, EveryCodeHasItsOwnText) {
     EXPECT_STREQ("Unknown error code", tvlo_get_error_text(0xFFFFFFFF));
 }
 
-TEST_F(ApiTest, CallsBeforeInitFailWithoutCrashing) {
+TEST_F(ApiTest, CallsBeforeInitFailWithoutCrashing)
+{
     tvlo_pci_attrib_t pci{};
     tvlo_frame_t* frame = nullptr;
     uint32_t map = 0;
@@ -33,12 +35,13 @@ TEST_F(ApiTest, CallsBeforeInitFailWithoutCrashing) {
     EXPECT_EQ(TVLO_ERR_NOT_INITIALIZED, tvlo_get_sensor_states(0, &map));
     EXPECT_LT(tvlo_get_board_count(), 0);
     EXPECT_EQ(0xFF, tvlo_get_chan_board_index(1));
-    EXPECT_EQ(TVLO_ERR_NONE, tvlo_sdk_close());  // nothing to close
+    EXPECT_EQ(TVLO_ERR_NONE, tvlo_sdk_close()); // nothing to close
     // Pure look-ups work without a machine.
     EXPECT_EQ(720u, tvlo_get_video_width(TVLO_VSTD_D1_PAL, 1));
 }
 
-TEST_F(ApiTest, DefaultMachineHasThreeDistinctBoards) {
+TEST_F(ApiTest, DefaultMachineHasThreeDistinctBoards)
+{
     ASSERT_EQ(TVLO_ERR_NONE, tvlo_sdk_init());
     ASSERT_EQ(3, tvlo_get_board_count());
     struct Expected {
@@ -73,12 +76,14 @@ TEST_F(ApiTest, DefaultMachineHasThreeDistinctBoards) {
     ASSERT_EQ(TVLO_ERR_NONE, tvlo_get_pci_attrib(0, &pci));
     ASSERT_EQ(TVLO_ERR_NONE, tvlo_get_firmware_version(0, &fw));
     EXPECT_STREQ("SN0001", pci.serial_num);
-    EXPECT_EQ((std::vector<int>{5, 2, 1, 4180, 2026, 3, 7, 1, 4}),
-              (std::vector<int>{fw.fw_major, fw.fw_minor, fw.fw_revision, int(fw.fw_build), fw.build_year,
-                                fw.build_month, fw.build_day, fw.boot_major, fw.boot_minor}));
+    EXPECT_EQ(
+        (std::vector<int>{5, 2, 1, 4180, 2026, 3, 7, 1, 4}),
+        (std::vector<int>{fw.fw_major, fw.fw_minor, fw.fw_revision, int(fw.fw_build), fw.build_year,
+                          fw.build_month, fw.build_day, fw.boot_major, fw.boot_minor}));
 }
 
-TEST_F(ApiTest, BadArgumentsGetTheirOwnCodes) {
+TEST_F(ApiTest, BadArgumentsGetTheirOwnCodes)
+{
     ASSERT_EQ(TVLO_ERR_NONE, tvlo_sdk_init());
     ASSERT_EQ(TVLO_ERR_NONE, Connect(0, TVLO_VSTD_D1_PAL));
     const tvlo_chan_handle_t handle = CreateChannel(0, 0);
@@ -96,12 +101,17 @@ TEST_F(ApiTest, BadArgumentsGetTheirOwnCodes) {
         tvlo_err_t expected;
     };
     const Case cases[] = {
-        {"board past the end", [&] { return tvlo_get_pci_attrib(3, &pci); }, TVLO_ERR_INVALID_BOARD},
-        {"huge board index", [&] { return tvlo_trigger_relay(0xFFFFFFFF, 0, 1); }, TVLO_ERR_INVALID_BOARD},
+        {"board past the end", [&] { return tvlo_get_pci_attrib(3, &pci); },
+         TVLO_ERR_INVALID_BOARD},
+        {"huge board index", [&] { return tvlo_trigger_relay(0xFFFFFFFF, 0, 1); },
+         TVLO_ERR_INVALID_BOARD},
         {"null record", [&] { return tvlo_get_pci_attrib(0, nullptr); }, TVLO_ERR_NULL_POINTER},
-        {"null connect settings", [&] { return tvlo_board_connect_ex(0, nullptr); }, TVLO_ERR_NULL_POINTER},
-        {"null sensor map", [&] { return tvlo_get_sensors(0, &map, nullptr); }, TVLO_ERR_NULL_POINTER},
-        {"null firmware path", [&] { return tvlo_upgrade_firmware(0, nullptr); }, TVLO_ERR_NULL_POINTER},
+        {"null connect settings", [&] { return tvlo_board_connect_ex(0, nullptr); },
+         TVLO_ERR_NULL_POINTER},
+        {"null sensor map", [&] { return tvlo_get_sensors(0, &map, nullptr); },
+         TVLO_ERR_NULL_POINTER},
+        {"null firmware path", [&] { return tvlo_upgrade_firmware(0, nullptr); },
+         TVLO_ERR_NULL_POINTER},
         {"null channel definition", [&] { return tvlo_create_chan_ex(nullptr, &params, &out); },
          TVLO_ERR_NULL_POINTER},
         {"unknown handle", [&] { return tvlo_stop_chan(handle + 1000); }, TVLO_ERR_INVALID_HANDLE},
@@ -110,8 +120,10 @@ TEST_F(ApiTest, BadArgumentsGetTheirOwnCodes) {
          TVLO_ERR_NULL_POINTER},
         {"register unit past 3", [&] { return tvlo_read_register(handle, 4, 0x0E, &reg); },
          TVLO_ERR_INVALID_PARAM},
-        {"relay past the board's relays", [&] { return tvlo_trigger_relay(0, 4, 1); }, TVLO_ERR_INVALID_PARAM},
-        {"size code 3", [&] { return tvlo_stream_raw_video(handle, 3, 25, 1); }, TVLO_ERR_INVALID_PARAM},
+        {"relay past the board's relays", [&] { return tvlo_trigger_relay(0, 4, 1); },
+         TVLO_ERR_INVALID_PARAM},
+        {"size code 3", [&] { return tvlo_stream_raw_video(handle, 3, 25, 1); },
+         TVLO_ERR_INVALID_PARAM},
         {"input past the board's inputs",
          [&] {
              def.chan_num = 16;
@@ -129,11 +141,13 @@ TEST_F(ApiTest, BadArgumentsGetTheirOwnCodes) {
          [&] { return tvlo_get_yuv_planes(nullptr, &plane, &plane, &plane, &size, &size, &size); },
          TVLO_ERR_NULL_POINTER},
     };
-    for (const Case& c : cases) EXPECT_EQ(c.expected, c.call()) << c.what;
+    for (const Case& c : cases)
+        EXPECT_EQ(c.expected, c.call()) << c.what;
     EXPECT_EQ(0u, out) << "a failed creation hands out no handle";
 }
 
-TEST_F(ApiTest, SettingsRoundTripAndTheNameIsCopied) {
+TEST_F(ApiTest, SettingsRoundTripAndTheNameIsCopied)
+{
     ASSERT_EQ(TVLO_ERR_NONE, tvlo_sdk_init());
     tvlo_sdk_settings_t settings{};
     ASSERT_EQ(TVLO_ERR_NONE, tvlo_get_sdk_settings(&settings));
@@ -144,7 +158,7 @@ TEST_F(ApiTest, SettingsRoundTripAndTheNameIsCopied) {
     settings.debug_flag = 7;
     settings.debug_file_name = name;
     ASSERT_EQ(TVLO_ERR_NONE, tvlo_set_sdk_settings(&settings));
-    std::memset(name, 'x', sizeof name - 1);  // the caller's storage goes away
+    std::memset(name, 'x', sizeof name - 1); // the caller's storage goes away
 
     tvlo_sdk_settings_t back{};
     ASSERT_EQ(TVLO_ERR_NONE, tvlo_get_sdk_settings(&back));
@@ -153,7 +167,8 @@ TEST_F(ApiTest, SettingsRoundTripAndTheNameIsCopied) {
     EXPECT_EQ(0, std::memcmp(other, back.other, sizeof other));
 }
 
-TEST_F(ApiTest, ConnectAcceptsOnlyOneSupportedStandard) {
+TEST_F(ApiTest, ConnectAcceptsOnlyOneSupportedStandard)
+{
     ASSERT_EQ(TVLO_ERR_NONE, tvlo_sdk_init());
     for (uint32_t refused : {0u, TVLO_VSTD_1080P25, TVLO_VSTD_D1_PAL | TVLO_VSTD_D1_NTSC, 0x10000u})
         EXPECT_EQ(TVLO_ERR_WRONG_VSTD, Connect(0, refused)) << refused;
@@ -166,11 +181,13 @@ TEST_F(ApiTest, ConnectAcceptsOnlyOneSupportedStandard) {
     EXPECT_EQ(1, tvlo_sim_board_connected(0));
 }
 
-TEST_F(ApiTest, ChannelsAnswerForTheirBoardAndInput) {
+TEST_F(ApiTest, ChannelsAnswerForTheirBoardAndInput)
+{
     ASSERT_EQ(TVLO_ERR_NONE, tvlo_sdk_init());
     ASSERT_EQ(TVLO_ERR_NONE, Connect(0, TVLO_VSTD_D1_PAL));
     ASSERT_EQ(TVLO_ERR_NONE, Connect(2, TVLO_VSTD_D1_PAL));
-    const tvlo_chan_handle_t a = CreateChannel(0, 5), b = CreateChannel(2, 19), c = CreateChannel(0, 12);
+    const tvlo_chan_handle_t a = CreateChannel(0, 5), b = CreateChannel(2, 19),
+                             c = CreateChannel(0, 12);
     EXPECT_NE(0u, a);
     EXPECT_EQ(3u, std::set<tvlo_chan_handle_t>({a, b, c}).size());
     EXPECT_EQ(0, tvlo_get_chan_board_index(a));
@@ -200,7 +217,8 @@ TEST_F(ApiTest, ChannelsAnswerForTheirBoardAndInput) {
     EXPECT_EQ(TVLO_ERR_NOT_CONNECTED, tvlo_board_disconnect(0));
 }
 
-TEST_F(ApiTest, StreamingIsPerChannel) {
+TEST_F(ApiTest, StreamingIsPerChannel)
+{
     ASSERT_EQ(TVLO_ERR_NONE, tvlo_sdk_init());
     ASSERT_EQ(TVLO_ERR_NONE, Connect(1, TVLO_VSTD_D1_PAL));
     const tvlo_chan_handle_t a = CreateChannel(1, 0), b = CreateChannel(1, 1);
@@ -214,7 +232,8 @@ TEST_F(ApiTest, StreamingIsPerChannel) {
     EXPECT_EQ(0, tvlo_sim_channel_streaming(b));
 }
 
-TEST_F(ApiTest, RelaysKeepTheirStates) {
+TEST_F(ApiTest, RelaysKeepTheirStates)
+{
     ASSERT_EQ(TVLO_ERR_NONE, tvlo_sdk_init());
     ASSERT_EQ(TVLO_ERR_NONE, tvlo_trigger_relay(2, 3, 1));
     ASSERT_EQ(TVLO_ERR_NONE, tvlo_trigger_relay(2, 15, 1));
@@ -223,39 +242,51 @@ TEST_F(ApiTest, RelaysKeepTheirStates) {
     EXPECT_EQ(0, tvlo_sim_relay_states(0));
 }
 
-TEST_F(ApiTest, FrameSizesFollowStandardAndSizeCode) {
+TEST_F(ApiTest, FrameSizesFollowStandardAndSizeCode)
+{
     struct Case {
         uint32_t standard, decimation, width, height;
     };
     const Case cases[] = {
-        {TVLO_VSTD_D1_PAL, 1, 720, 576},    {TVLO_VSTD_D1_NTSC, 1, 720, 480},
-        {TVLO_VSTD_4CIF_PAL, 2, 352, 288},  {TVLO_VSTD_4CIF_NTSC, 4, 176, 120},
-        {TVLO_VSTD_2CIF_PAL, 1, 704, 288},  {TVLO_VSTD_2CIF_NTSC, 2, 352, 120},
-        {TVLO_VSTD_CIF_PAL, 4, 88, 72},     {TVLO_VSTD_CIF_NTSC, 1, 352, 240},
-        {TVLO_VSTD_1080I50, 4, 480, 270},   {TVLO_VSTD_1080P60, 2, 960, 540},
-        {TVLO_VSTD_720P50, 1, 1280, 720},   {TVLO_VSTD_D1_PAL, 3, 0, 0},
-        {TVLO_VSTD_D1_PAL, 0, 0, 0},        {0, 1, 0, 0},
+        {TVLO_VSTD_D1_PAL, 1, 720, 576},
+        {TVLO_VSTD_D1_NTSC, 1, 720, 480},
+        {TVLO_VSTD_4CIF_PAL, 2, 352, 288},
+        {TVLO_VSTD_4CIF_NTSC, 4, 176, 120},
+        {TVLO_VSTD_2CIF_PAL, 1, 704, 288},
+        {TVLO_VSTD_2CIF_NTSC, 2, 352, 120},
+        {TVLO_VSTD_CIF_PAL, 4, 88, 72},
+        {TVLO_VSTD_CIF_NTSC, 1, 352, 240},
+        {TVLO_VSTD_1080I50, 4, 480, 270},
+        {TVLO_VSTD_1080P60, 2, 960, 540},
+        {TVLO_VSTD_720P50, 1, 1280, 720},
+        {TVLO_VSTD_D1_PAL, 3, 0, 0},
+        {TVLO_VSTD_D1_PAL, 0, 0, 0},
+        {0, 1, 0, 0},
         {TVLO_VSTD_D1_PAL | TVLO_VSTD_CIF_PAL, 1, 0, 0},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(c.width, tvlo_get_video_width(c.standard, c.decimation)) << c.standard << "/" << c.decimation;
-        EXPECT_EQ(c.height, tvlo_get_video_height(c.standard, c.decimation, 1)) << c.standard << "/" << c.decimation;
+        EXPECT_EQ(c.width, tvlo_get_video_width(c.standard, c.decimation))
+            << c.standard << "/" << c.decimation;
+        EXPECT_EQ(c.height, tvlo_get_video_height(c.standard, c.decimation, 1))
+            << c.standard << "/" << c.decimation;
     }
     EXPECT_EQ(25u, tvlo_get_vstd_stream_param(TVLO_VSTD_4CIF_PAL));
     EXPECT_EQ(30u, tvlo_get_vstd_stream_param(TVLO_VSTD_D1_NTSC));
     EXPECT_EQ(0u, tvlo_get_vstd_stream_param(0));
 }
 
-TEST_F(ApiTest, FirmwareMustBeAReadableFile) {
+TEST_F(ApiTest, FirmwareMustBeAReadableFile)
+{
     ASSERT_EQ(TVLO_ERR_NONE, tvlo_sdk_init());
     EXPECT_EQ(TVLO_ERR_NONE, tvlo_upgrade_firmware(0, m_dir.Write("fw.bin", "FIRMWARE").c_str()));
     EXPECT_EQ(TVLO_ERR_NONE, tvlo_upgrade_firmware(0, m_dir.Write("empty.bin", "").c_str()));
     EXPECT_EQ(TVLO_ERR_FILE_OPEN, tvlo_upgrade_firmware(0, m_dir.Path("missing.bin").c_str()));
-    EXPECT_EQ(TVLO_ERR_FILE_OPEN, tvlo_upgrade_firmware(0, m_dir.Path("").c_str()));  // the folder
+    EXPECT_EQ(TVLO_ERR_FILE_OPEN, tvlo_upgrade_firmware(0, m_dir.Path("").c_str())); // the folder
     EXPECT_EQ(TVLO_ERR_FILE_OPEN, tvlo_upgrade_firmware(0, ""));
 }
 
-TEST_F(ApiTest, InitAndCloseCanBeRepeated) {
+TEST_F(ApiTest, InitAndCloseCanBeRepeated)
+{
     for (int round = 0; round < 3; ++round) {
         ASSERT_EQ(TVLO_ERR_NONE, tvlo_sdk_init());
         ASSERT_EQ(TVLO_ERR_NONE, Connect(0, TVLO_VSTD_D1_PAL));
@@ -269,5 +300,5 @@ TEST_F(ApiTest, InitAndCloseCanBeRepeated) {
     EXPECT_EQ(0, tvlo_sim_board_connected(0));
 }
 
-}  // namespace
-}  // namespace sdktest
+} // namespace
+} // namespace sdktest

@@ -14,12 +14,13 @@ struct Seen {
     std::vector<std::thread::id> threads;
     std::vector<tvlo_signal_info_t> signals;
     int nullSignals = 0;
-    std::vector<std::pair<uint32_t, uint32_t>> alarms;  // kind, board of the handle
+    std::vector<std::pair<uint32_t, uint32_t>> alarms; // kind, board of the handle
     std::vector<uint32_t> sensorMaps;
     std::atomic<int> calls{0};
 } g_seen;
 
-void ResetSeen() {
+void ResetSeen()
+{
     std::lock_guard<std::mutex> lock(g_seen.mutex);
     g_seen.threads.clear();
     g_seen.signals.clear();
@@ -29,7 +30,8 @@ void ResetSeen() {
     g_seen.calls = 0;
 }
 
-void OnSignal(uint32_t, const tvlo_signal_info_t* info) {
+void OnSignal(uint32_t, const tvlo_signal_info_t* info)
+{
     std::lock_guard<std::mutex> lock(g_seen.mutex);
     g_seen.threads.push_back(std::this_thread::get_id());
     if (info)
@@ -39,7 +41,8 @@ void OnSignal(uint32_t, const tvlo_signal_info_t* info) {
     ++g_seen.calls;
 }
 
-void OnAlarm(tvlo_chan_handle_t handle, uint32_t kind, uint32_t) {
+void OnAlarm(tvlo_chan_handle_t handle, uint32_t kind, uint32_t)
+{
     // The program's callbacks may call back into the library.
     const uint32_t board = tvlo_get_chan_board_index(handle);
     std::lock_guard<std::mutex> lock(g_seen.mutex);
@@ -48,7 +51,8 @@ void OnAlarm(tvlo_chan_handle_t handle, uint32_t kind, uint32_t) {
     ++g_seen.calls;
 }
 
-void OnSensors(uint32_t, uint32_t map) {
+void OnSensors(uint32_t, uint32_t map)
+{
     std::lock_guard<std::mutex> lock(g_seen.mutex);
     g_seen.threads.push_back(std::this_thread::get_id());
     g_seen.sensorMaps.push_back(map);
@@ -59,17 +63,20 @@ void OtherSensors(uint32_t, uint32_t) {}
 
 class CallbacksTest : public SdkTest {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         SdkTest::SetUp();
         ResetSeen();
     }
-    void InstallAll() {
+    void InstallAll()
+    {
         tvlo_set_signals_callback(OnSignal);
         tvlo_set_video_alarm_callback(OnAlarm);
         tvlo_set_sensor_callback(OnSensors);
     }
     template <typename Pred>
-    static bool SeenSoon(Pred pred) {
+    static bool SeenSoon(Pred pred)
+    {
         return WaitFor([&] {
             std::lock_guard<std::mutex> lock(g_seen.mutex);
             return pred();
@@ -77,18 +84,20 @@ protected:
     }
 };
 
-TEST_F(CallbacksTest, SettersReturnThePreviousCallback) {
+TEST_F(CallbacksTest, SettersReturnThePreviousCallback)
+{
     EXPECT_EQ(nullptr, tvlo_set_sensor_callback(OnSensors));
     EXPECT_EQ(OnSensors, tvlo_set_sensor_callback(OtherSensors));
     EXPECT_EQ(OtherSensors, tvlo_set_sensor_callback(nullptr));
     EXPECT_EQ(nullptr, tvlo_set_video_alarm_callback(OnAlarm));
     EXPECT_EQ(OnAlarm, tvlo_set_video_alarm_callback(nullptr));
-    ASSERT_EQ(TVLO_ERR_NONE, tvlo_sdk_init());  // init does not forget them
+    ASSERT_EQ(TVLO_ERR_NONE, tvlo_sdk_init()); // init does not forget them
     EXPECT_EQ(nullptr, tvlo_set_signals_callback(OnSignal));
     EXPECT_EQ(OnSignal, tvlo_set_signals_callback(nullptr));
 }
 
-TEST_F(CallbacksTest, ScriptedEventsArriveOnTheLibrarysThread) {
+TEST_F(CallbacksTest, ScriptedEventsArriveOnTheLibrarysThread)
+{
     InstallAll();
     ASSERT_EQ(TVLO_ERR_NONE, InitWithScenario(R"(<Scenario>
   <Board/>
@@ -106,7 +115,8 @@ TEST_F(CallbacksTest, ScriptedEventsArriveOnTheLibrarysThread) {
     ASSERT_EQ(TVLO_ERR_NONE, tvlo_sdk_close());
 
     std::lock_guard<std::mutex> lock(g_seen.mutex);
-    for (std::thread::id id : g_seen.threads) EXPECT_NE(std::this_thread::get_id(), id);
+    for (std::thread::id id : g_seen.threads)
+        EXPECT_NE(std::this_thread::get_id(), id);
     ASSERT_EQ(1u, g_seen.signals.size());
     EXPECT_EQ(TVLO_SIGNAL_RUNTIME_ERROR, g_seen.signals[0].signal_type);
     EXPECT_EQ(7u, g_seen.signals[0].signal_value);
@@ -118,7 +128,8 @@ TEST_F(CallbacksTest, ScriptedEventsArriveOnTheLibrarysThread) {
     EXPECT_EQ(alarms, g_seen.alarms);
 }
 
-TEST_F(CallbacksTest, NoCallbackRunsAfterClose) {
+TEST_F(CallbacksTest, NoCallbackRunsAfterClose)
+{
     InstallAll();
     for (int round = 0; round < 3; ++round) {
         ASSERT_EQ(TVLO_ERR_NONE, InitWithScenario(R"(<Scenario><Board>
@@ -134,7 +145,8 @@ TEST_F(CallbacksTest, NoCallbackRunsAfterClose) {
     }
 }
 
-TEST_F(CallbacksTest, DefaultBoardsSendTemperaturesOnceEnabled) {
+TEST_F(CallbacksTest, DefaultBoardsSendTemperaturesOnceEnabled)
+{
     InstallAll();
     ASSERT_EQ(TVLO_ERR_NONE, tvlo_sdk_init());
     ASSERT_EQ(TVLO_ERR_NONE, tvlo_enable_temperature_signal(1, 5, 1));
@@ -147,16 +159,19 @@ TEST_F(CallbacksTest, DefaultBoardsSendTemperaturesOnceEnabled) {
     EXPECT_EQ(1u, g_seen.signals.size()) << "only board 1 had its signal enabled";
 }
 
-TEST_F(CallbacksTest, CallsFromManyThreadsKeepTheJournalWhole) {
+TEST_F(CallbacksTest, CallsFromManyThreadsKeepTheJournalWhole)
+{
     const std::string journal = m_dir.Path("journal.log");
     setenv("TVLO_SIM_JOURNAL", journal.c_str(), 1);
     ASSERT_EQ(TVLO_ERR_NONE, tvlo_sdk_init());
     std::vector<std::thread> threads;
     for (uint32_t t = 0; t < 4; ++t)
         threads.emplace_back([t] {
-            for (int i = 0; i < 200; ++i) tvlo_trigger_relay(2, t, i % 2);
+            for (int i = 0; i < 200; ++i)
+                tvlo_trigger_relay(2, t, i % 2);
         });
-    for (std::thread& t : threads) t.join();
+    for (std::thread& t : threads)
+        t.join();
     EXPECT_EQ(0xF, tvlo_sim_relay_states(2)) << "each thread ended with its relay on";
     tvlo_sdk_close();
     const std::vector<std::string> lines = ReadLines(journal);
@@ -165,5 +180,5 @@ TEST_F(CallbacksTest, CallsFromManyThreadsKeepTheJournalWhole) {
         EXPECT_EQ(0u, lines[i].rfind("tvlo_trigger_relay board=2 relay=", 0)) << lines[i];
 }
 
-}  // namespace
-}  // namespace sdktest
+} // namespace
+} // namespace sdktest

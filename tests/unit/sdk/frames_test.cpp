@@ -14,7 +14,9 @@ struct Planes {
 class FramesTest : public SdkTest {
 protected:
     // Board 0 connected with `standard`, one channel on `input` streaming.
-    tvlo_chan_handle_t StreamingChannel(uint32_t standard, uint32_t input = 0, uint32_t decimation = 1) {
+    tvlo_chan_handle_t StreamingChannel(uint32_t standard, uint32_t input = 0,
+                                        uint32_t decimation = 1)
+    {
         EXPECT_EQ(TVLO_ERR_NONE, tvlo_sdk_init());
         EXPECT_EQ(TVLO_ERR_NONE, Connect(0, standard));
         const tvlo_chan_handle_t handle = CreateChannel(0, input);
@@ -23,20 +25,26 @@ protected:
     }
 
     // Waits for the channel's next frame.
-    static tvlo_frame_t* NextFrame(tvlo_chan_handle_t handle) {
+    static tvlo_frame_t* NextFrame(tvlo_chan_handle_t handle)
+    {
         tvlo_frame_t* frame = nullptr;
-        WaitFor([&] { return tvlo_get_frame(handle, TVLO_FRAME_RAW_VIDEO, 0, &frame) == TVLO_ERR_NONE; });
+        WaitFor([&] {
+            return tvlo_get_frame(handle, TVLO_FRAME_RAW_VIDEO, 0, &frame) == TVLO_ERR_NONE;
+        });
         return frame;
     }
 
-    static Planes PlanesOf(tvlo_frame_t* frame) {
+    static Planes PlanesOf(tvlo_frame_t* frame)
+    {
         Planes p;
-        EXPECT_EQ(TVLO_ERR_NONE, tvlo_get_yuv_planes(frame, &p.y, &p.u, &p.v, &p.width, &p.height, &p.stride));
+        EXPECT_EQ(TVLO_ERR_NONE,
+                  tvlo_get_yuv_planes(frame, &p.y, &p.u, &p.v, &p.width, &p.height, &p.stride));
         return p;
     }
 };
 
-TEST_F(FramesTest, NewFramesComeAtTheStandardsRate) {
+TEST_F(FramesTest, NewFramesComeAtTheStandardsRate)
+{
     struct Case {
         uint32_t standard;
         double rate;
@@ -52,7 +60,8 @@ TEST_F(FramesTest, NewFramesComeAtTheStandardsRate) {
             if (r == TVLO_ERR_NONE) {
                 ++frames;
                 EXPECT_EQ(TVLO_ERR_NONE, tvlo_release_frame(frame));
-            } else {
+            }
+            else {
                 EXPECT_EQ(TVLO_ERR_NO_FRAME, r);
                 EXPECT_EQ(nullptr, frame);
             }
@@ -65,7 +74,8 @@ TEST_F(FramesTest, NewFramesComeAtTheStandardsRate) {
     }
 }
 
-TEST_F(FramesTest, PlanesHaveTheSizeTheLibraryReports) {
+TEST_F(FramesTest, PlanesHaveTheSizeTheLibraryReports)
+{
     for (uint32_t decimation : {1u, 2u, 4u}) {
         SCOPED_TRACE(decimation);
         const tvlo_chan_handle_t handle = StreamingChannel(TVLO_VSTD_4CIF_NTSC, 3, decimation);
@@ -80,14 +90,16 @@ TEST_F(FramesTest, PlanesHaveTheSizeTheLibraryReports) {
         EXPECT_EQ(p.u + p.width * p.height / 4, p.v);
         // Touch every byte, so that a short buffer shows under the sanitizers.
         uint64_t sum = 0;
-        for (uint64_t i = 0; i < p.width * p.height * 3 / 2; ++i) sum += p.y[i];
+        for (uint64_t i = 0; i < p.width * p.height * 3 / 2; ++i)
+            sum += p.y[i];
         EXPECT_GT(sum, 0u);
         EXPECT_EQ(TVLO_ERR_NONE, tvlo_release_frame(frame));
         tvlo_sdk_close();
     }
 }
 
-TEST_F(FramesTest, PicturesDifferPerChannelAndMoveALittle) {
+TEST_F(FramesTest, PicturesDifferPerChannelAndMoveALittle)
+{
     ASSERT_EQ(TVLO_ERR_NONE, tvlo_sdk_init());
     ASSERT_EQ(TVLO_ERR_NONE, Connect(0, TVLO_VSTD_4CIF_PAL));
     const tvlo_chan_handle_t a = CreateChannel(0, 0), b = CreateChannel(0, 1);
@@ -109,10 +121,12 @@ TEST_F(FramesTest, PicturesDifferPerChannelAndMoveALittle) {
     EXPECT_GT(moved, 0u);
     EXPECT_LT(moved, bytes / 10);
     EXPECT_GT(differs, bytes / 4);
-    for (tvlo_frame_t* f : {first, second, other}) EXPECT_EQ(TVLO_ERR_NONE, tvlo_release_frame(f));
+    for (tvlo_frame_t* f : {first, second, other})
+        EXPECT_EQ(TVLO_ERR_NONE, tvlo_release_frame(f));
 }
 
-TEST_F(FramesTest, EveryFrameIsReleasedExactlyOnce) {
+TEST_F(FramesTest, EveryFrameIsReleasedExactlyOnce)
+{
     const tvlo_chan_handle_t handle = StreamingChannel(TVLO_VSTD_D1_PAL);
     tvlo_frame_t* frame = NextFrame(handle);
     ASSERT_NE(nullptr, frame);
@@ -123,19 +137,22 @@ TEST_F(FramesTest, EveryFrameIsReleasedExactlyOnce) {
     uint64_t size;
     EXPECT_EQ(TVLO_ERR_INVALID_FRAME, tvlo_get_yuv_planes(frame, &y, &y, &y, &size, &size, &size));
     int stranger = 0;
-    EXPECT_EQ(TVLO_ERR_INVALID_FRAME, tvlo_release_frame(reinterpret_cast<tvlo_frame_t*>(&stranger)));
+    EXPECT_EQ(TVLO_ERR_INVALID_FRAME,
+              tvlo_release_frame(reinterpret_cast<tvlo_frame_t*>(&stranger)));
     EXPECT_EQ(TVLO_ERR_NULL_POINTER, tvlo_release_frame(nullptr));
     EXPECT_EQ(1, tvlo_sim_frames_obtained());
     EXPECT_EQ(1, tvlo_sim_frames_released());
     EXPECT_EQ(0, tvlo_sim_frames_outstanding());
 }
 
-TEST_F(FramesTest, FramesHeldTooLongStopTheChannel) {
+TEST_F(FramesTest, FramesHeldTooLongStopTheChannel)
+{
     const tvlo_chan_handle_t handle = StreamingChannel(TVLO_VSTD_D1_NTSC);
     std::vector<tvlo_frame_t*> held;
-    for (int i = 0; i < 8; ++i) held.push_back(NextFrame(handle));
+    for (int i = 0; i < 8; ++i)
+        held.push_back(NextFrame(handle));
     ASSERT_EQ(8, tvlo_sim_frames_outstanding());
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));  // a new frame is due
+    std::this_thread::sleep_for(std::chrono::milliseconds(50)); // a new frame is due
     tvlo_frame_t* frame = nullptr;
     EXPECT_EQ(TVLO_ERR_FAILED, tvlo_get_frame(handle, TVLO_FRAME_RAW_VIDEO, 0, &frame));
     EXPECT_EQ(TVLO_ERR_NONE, tvlo_release_frame(held.back()));
@@ -144,13 +161,15 @@ TEST_F(FramesTest, FramesHeldTooLongStopTheChannel) {
     held.push_back(frame);
     // Frames outlive their channel's board connection.
     ASSERT_EQ(TVLO_ERR_NONE, tvlo_board_disconnect(0));
-    for (tvlo_frame_t* f : held) EXPECT_EQ(TVLO_ERR_NONE, tvlo_release_frame(f));
+    for (tvlo_frame_t* f : held)
+        EXPECT_EQ(TVLO_ERR_NONE, tvlo_release_frame(f));
     EXPECT_EQ(0, tvlo_sim_frames_outstanding());
 }
 
-TEST_F(FramesTest, GetFrameFailsFastWhenThereIsNothingToShow) {
+TEST_F(FramesTest, GetFrameFailsFastWhenThereIsNothingToShow)
+{
     const tvlo_chan_handle_t handle = StreamingChannel(TVLO_VSTD_D1_PAL);
-    const tvlo_chan_handle_t dark = CreateChannel(0, 12);  // board 0 has video on inputs 0..11
+    const tvlo_chan_handle_t dark = CreateChannel(0, 12); // board 0 has video on inputs 0..11
     ASSERT_EQ(TVLO_ERR_NONE, tvlo_stream_raw_video(dark, 1, 25, 1));
     const tvlo_chan_handle_t idle = CreateChannel(0, 1);
     tvlo_frame_t* frame = NextFrame(handle);
@@ -165,5 +184,5 @@ TEST_F(FramesTest, GetFrameFailsFastWhenThereIsNothingToShow) {
     EXPECT_EQ(TVLO_ERR_NONE, tvlo_release_frame(frame));
 }
 
-}  // namespace
-}  // namespace sdktest
+} // namespace
+} // namespace sdktest

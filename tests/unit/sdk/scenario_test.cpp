@@ -9,7 +9,8 @@ namespace {
 
 using ScenarioTest = SdkTest;
 
-TEST_F(ScenarioTest, BoardsTakeTheirAttributesFromTheFile) {
+TEST_F(ScenarioTest, BoardsTakeTheirAttributesFromTheFile)
+{
     ASSERT_EQ(TVLO_ERR_NONE, InitWithScenario(R"(<?xml version="1.0"?>
 <Scenario>
   <!-- a comment is fine -->
@@ -30,16 +31,17 @@ TEST_F(ScenarioTest, BoardsTakeTheirAttributesFromTheFile) {
     EXPECT_EQ(0x1234, pci.vendor_id);
     EXPECT_EQ(17, pci.sub_vendor);
     EXPECT_EQ(0x10, pci.sub_id);
-    EXPECT_EQ(0, std::memcmp("ABCDEFGHIJKLMNOP", pci.serial_num, 16));  // 16 characters, no NUL
+    EXPECT_EQ(0, std::memcmp("ABCDEFGHIJKLMNOP", pci.serial_num, 16)); // 16 characters, no NUL
 
     ASSERT_EQ(TVLO_ERR_NONE, Connect(0, TVLO_VSTD_1080P25));
     tvlo_board_config_t config{};
     ASSERT_EQ(TVLO_ERR_NONE, tvlo_get_board_config(0, &config));
-    EXPECT_EQ((std::vector<int32_t>{-2, 3, 2, 5, 6, 1, 7, 8}),
-              (std::vector<int32_t>{config.num_video_inputs, config.num_audio_inputs, config.num_audio_out_ports,
-                                    config.num_sensors, config.num_relays, config.num_decoders,
-                                    config.num_encoders, config.num_spot_monitors}));
-    EXPECT_EQ(TVLO_VSTD_720P60, config.video_std);  // the board reports another standard than chosen
+    EXPECT_EQ(
+        (std::vector<int32_t>{-2, 3, 2, 5, 6, 1, 7, 8}),
+        (std::vector<int32_t>{config.num_video_inputs, config.num_audio_inputs,
+                              config.num_audio_out_ports, config.num_sensors, config.num_relays,
+                              config.num_decoders, config.num_encoders, config.num_spot_monitors}));
+    EXPECT_EQ(TVLO_VSTD_720P60, config.video_std); // the board reports another standard than chosen
 
     tvlo_board_attrib_t attrib{};
     tvlo_firmware_ver_t fw{};
@@ -51,8 +53,8 @@ TEST_F(ScenarioTest, BoardsTakeTheirAttributesFromTheFile) {
     EXPECT_EQ(4u, attrib.board_revision);
     EXPECT_EQ(0xFFFFFFFFu, fw.fw_build);
     EXPECT_EQ((std::vector<int>{1, 2, 3, 2025, 3, 7, 2, 10}),
-              (std::vector<int>{fw.fw_major, fw.fw_minor, fw.fw_revision, fw.build_year, fw.build_month,
-                                fw.build_day, fw.boot_major, fw.boot_minor}));
+              (std::vector<int>{fw.fw_major, fw.fw_minor, fw.fw_revision, fw.build_year,
+                                fw.build_month, fw.build_day, fw.boot_major, fw.boot_minor}));
     EXPECT_EQ((std::vector<uint32_t>{5, 0x10, 3}), (std::vector<uint32_t>{mapA, mapB, states}));
 
     // A board without attributes is the default machine's first board.
@@ -61,7 +63,8 @@ TEST_F(ScenarioTest, BoardsTakeTheirAttributesFromTheFile) {
     EXPECT_STREQ("SN0001", pci.serial_num);
 }
 
-TEST_F(ScenarioTest, BoardCountAndInitErrorOverrideTheMachine) {
+TEST_F(ScenarioTest, BoardCountAndInitErrorOverrideTheMachine)
+{
     ASSERT_EQ(TVLO_ERR_NONE, InitWithScenario(R"(<Scenario boardCount="-1"><Board/></Scenario>)"));
     EXPECT_EQ(-1, tvlo_get_board_count());
     ASSERT_EQ(TVLO_ERR_NONE, InitWithScenario(R"(<Scenario boardCount="3"><Board/></Scenario>)"));
@@ -76,11 +79,12 @@ TEST_F(ScenarioTest, BoardCountAndInitErrorOverrideTheMachine) {
     EXPECT_EQ(TVLO_ERR_NONE, tvlo_sdk_close());
 }
 
-TEST_F(ScenarioTest, BrokenFilesFailInitWithOneClearLine) {
+TEST_F(ScenarioTest, BrokenFilesFailInitWithOneClearLine)
+{
     struct Case {
         const char* what;
-        const char* xml;        // nullptr: the file does not exist
-        const char* mentions;   // part of the message
+        const char* xml;      // nullptr: the file does not exist
+        const char* mentions; // part of the message
     };
     const Case cases[] = {
         {"missing file", nullptr, "cannot be opened"},
@@ -88,24 +92,33 @@ TEST_F(ScenarioTest, BrokenFilesFailInitWithOneClearLine) {
         {"mismatched end tag", "<Scenario>\n<Board></Bored>\n</Scenario>", "line 2: not valid XML"},
         {"empty file", "", "not valid XML"},
         {"wrong root", "<Machine/>", "not <Scenario>"},
-        {"bad number", "<Scenario>\n<Board deviceId=\"12x\"/>\n</Scenario>", "line 2: <Board>: attribute deviceId=\"12x\" is not a number"},
+        {"bad number", "<Scenario>\n<Board deviceId=\"12x\"/>\n</Scenario>",
+         "line 2: <Board>: attribute deviceId=\"12x\" is not a number"},
         {"number too big", "<Scenario><Board deviceId=\"0x10000\"/></Scenario>", "out of range"},
         {"bad hex", "<Scenario><Board type=\"0x\"/></Scenario>", "is not a number"},
         {"negative slot", "<Scenario><Board slot=\"-1\"/></Scenario>", "out of range"},
         {"bad firmware", "<Scenario><Board firmware=\"1.2.3\"/></Scenario>", "wrong form"},
-        {"bad time", "<Scenario><Board><Event at=\"soon\" kind=\"sensors\" map=\"1\"/></Board></Scenario>",
+        {"bad time",
+         "<Scenario><Board><Event at=\"soon\" kind=\"sensors\" map=\"1\"/></Board></Scenario>",
          "not a number of seconds"},
-        {"unknown attribute", "<Scenario><Board colour=\"red\"/></Scenario>", "unknown attribute colour"},
+        {"unknown attribute", "<Scenario><Board colour=\"red\"/></Scenario>",
+         "unknown attribute colour"},
         {"unknown element", "<Scenario><Boards/></Scenario>", "<Boards> does not belong"},
-        {"unknown event kind", "<Scenario><Board><Event kind=\"smoke\"/></Board></Scenario>", "smoke"},
-        {"event outside a board", "<Scenario><Event kind=\"sensors\" map=\"1\"/></Scenario>", "inside a <Board>"},
-        {"misspelt call", "<Scenario><Fail call=\"tvlo_board_conect_ex\"/></Scenario>", "tvlo_board_conect_ex"},
-        {"fail without error code", "<Scenario><Fail call=\"tvlo_get_board_count\"/></Scenario>", "<Throw>"},
-        {"serial too long", "<Scenario><Board serial=\"12345678901234567\"/></Scenario>", "longer than 16"},
+        {"unknown event kind", "<Scenario><Board><Event kind=\"smoke\"/></Board></Scenario>",
+         "smoke"},
+        {"event outside a board", "<Scenario><Event kind=\"sensors\" map=\"1\"/></Scenario>",
+         "inside a <Board>"},
+        {"misspelt call", "<Scenario><Fail call=\"tvlo_board_conect_ex\"/></Scenario>",
+         "tvlo_board_conect_ex"},
+        {"fail without error code", "<Scenario><Fail call=\"tvlo_get_board_count\"/></Scenario>",
+         "<Throw>"},
+        {"serial too long", "<Scenario><Board serial=\"12345678901234567\"/></Scenario>",
+         "longer than 16"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        const std::string path = c.xml ? m_dir.Write("broken.xml", c.xml) : m_dir.Path("absent.xml");
+        const std::string path =
+            c.xml ? m_dir.Write("broken.xml", c.xml) : m_dir.Path("absent.xml");
         setenv("TVLO_SIM_SCENARIO", path.c_str(), 1);
         testing::internal::CaptureStderr();
         EXPECT_EQ(TVLO_ERR_SCENARIO, tvlo_sdk_init());
@@ -116,13 +129,14 @@ TEST_F(ScenarioTest, BrokenFilesFailInitWithOneClearLine) {
         EXPECT_LT(tvlo_get_board_count(), 0);
         EXPECT_EQ(TVLO_ERR_NONE, tvlo_sdk_close());
     }
-    setenv("TVLO_SIM_SCENARIO", m_dir.Path("").c_str(), 1);  // a folder
+    setenv("TVLO_SIM_SCENARIO", m_dir.Path("").c_str(), 1); // a folder
     testing::internal::CaptureStderr();
     EXPECT_EQ(TVLO_ERR_SCENARIO, tvlo_sdk_init());
     EXPECT_NE(std::string::npos, testing::internal::GetCapturedStderr().find("not a regular file"));
 }
 
-TEST_F(ScenarioTest, ScriptedFailuresHitTheNamedCalls) {
+TEST_F(ScenarioTest, ScriptedFailuresHitTheNamedCalls)
+{
     ASSERT_EQ(TVLO_ERR_NONE, InitWithScenario(R"(<Scenario>
   <Fail call="tvlo_get_sdk_settings" code="0x20"/>
   <Fail call="tvlo_trigger_relay" code="12" times="1"/>
@@ -143,27 +157,33 @@ TEST_F(ScenarioTest, ScriptedFailuresHitTheNamedCalls) {
     const Step steps[] = {
         {"global rule, every call", [&] { return tvlo_get_sdk_settings(&settings); }, 0x20},
         {"global rule, again", [&] { return tvlo_get_sdk_settings(&settings); }, 0x20},
-        {"global rule applies to every board, once", [&] { return tvlo_trigger_relay(1, 0, 1); }, 12},
+        {"global rule applies to every board, once", [&] { return tvlo_trigger_relay(1, 0, 1); },
+         12},
         {"used up", [&] { return tvlo_trigger_relay(0, 0, 1); }, TVLO_ERR_NONE},
-        {"board rule, first call", [&] { return Connect(0, TVLO_VSTD_D1_PAL); }, TVLO_ERR_WRONG_VSTD},
+        {"board rule, first call", [&] { return Connect(0, TVLO_VSTD_D1_PAL); },
+         TVLO_ERR_WRONG_VSTD},
         {"board rule used up", [&] { return Connect(0, TVLO_VSTD_D1_PAL); }, TVLO_ERR_NONE},
         {"board rule, every call", [&] { return tvlo_get_pci_attrib(0, &pci); }, 5},
         {"other board untouched", [&] { return tvlo_get_pci_attrib(1, &pci); }, TVLO_ERR_NONE},
-        {"failed check of the index first", [&] { return tvlo_get_pci_attrib(2, &pci); }, TVLO_ERR_INVALID_BOARD},
+        {"failed check of the index first", [&] { return tvlo_get_pci_attrib(2, &pci); },
+         TVLO_ERR_INVALID_BOARD},
     };
-    for (const Step& s : steps) EXPECT_EQ(s.expected, s.call()) << s.what;
+    for (const Step& s : steps)
+        EXPECT_EQ(s.expected, s.call()) << s.what;
 
     // A release that fails leaves the frame held; the next one succeeds.
     const tvlo_chan_handle_t handle = CreateChannel(0, 0);
     ASSERT_EQ(TVLO_ERR_NONE, tvlo_stream_raw_video(handle, 1, 25, 1));
     tvlo_frame_t* frame = nullptr;
-    ASSERT_TRUE(WaitFor([&] { return tvlo_get_frame(handle, TVLO_FRAME_RAW_VIDEO, 0, &frame) == 0; }));
+    ASSERT_TRUE(
+        WaitFor([&] { return tvlo_get_frame(handle, TVLO_FRAME_RAW_VIDEO, 0, &frame) == 0; }));
     EXPECT_EQ(TVLO_ERR_FAILED, tvlo_release_frame(frame));
     EXPECT_EQ(1, tvlo_sim_frames_outstanding());
     EXPECT_EQ(TVLO_ERR_NONE, tvlo_release_frame(frame));
 }
 
-TEST_F(ScenarioTest, ScriptedExceptionsLeaveTheMachineAsItWas) {
+TEST_F(ScenarioTest, ScriptedExceptionsLeaveTheMachineAsItWas)
+{
     ASSERT_EQ(TVLO_ERR_NONE, InitWithScenario(R"(<Scenario>
   <Throw call="tvlo_get_board_count" times="1"/>
   <Board><Throw call="tvlo_board_disconnect"/><Throw call="tvlo_upgrade_firmware" times="1"/></Board>
@@ -177,17 +197,22 @@ TEST_F(ScenarioTest, ScriptedExceptionsLeaveTheMachineAsItWas) {
     EXPECT_EQ(TVLO_ERR_FILE_OPEN, tvlo_upgrade_firmware(0, m_dir.Path("missing").c_str()));
 }
 
-TEST_F(ScenarioTest, InitAndCloseCanBeScriptedToo) {
-    EXPECT_EQ(9u, InitWithScenario(R"(<Scenario><Fail call="tvlo_sdk_init" code="9"/></Scenario>)"));
+TEST_F(ScenarioTest, InitAndCloseCanBeScriptedToo)
+{
+    EXPECT_EQ(9u,
+              InitWithScenario(R"(<Scenario><Fail call="tvlo_sdk_init" code="9"/></Scenario>)"));
     EXPECT_EQ(TVLO_ERR_NOT_INITIALIZED, tvlo_get_sensors(0, nullptr, nullptr));
-    EXPECT_THROW(InitWithScenario(R"(<Scenario><Throw call="tvlo_sdk_init"/></Scenario>)"), std::runtime_error);
+    EXPECT_THROW(InitWithScenario(R"(<Scenario><Throw call="tvlo_sdk_init"/></Scenario>)"),
+                 std::runtime_error);
     EXPECT_LT(tvlo_get_board_count(), 0);
 
-    ASSERT_EQ(TVLO_ERR_NONE, InitWithScenario(R"(<Scenario><Fail call="tvlo_sdk_close" times="1"/><Board/></Scenario>)"));
+    ASSERT_EQ(TVLO_ERR_NONE,
+              InitWithScenario(
+                  R"(<Scenario><Fail call="tvlo_sdk_close" times="1"/><Board/></Scenario>)"));
     EXPECT_EQ(TVLO_ERR_FAILED, tvlo_sdk_close());
     EXPECT_EQ(1, tvlo_get_board_count()) << "a failed close leaves the library running";
     EXPECT_EQ(TVLO_ERR_NONE, tvlo_sdk_close());
 }
 
-}  // namespace
-}  // namespace sdktest
+} // namespace
+} // namespace sdktest

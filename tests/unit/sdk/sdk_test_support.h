@@ -21,7 +21,8 @@ namespace sdktest {
 // files in it are named by text, as the library takes them.
 class TempDir {
 public:
-    std::string Write(const std::string& name, const std::string& content) const {
+    std::string Write(const std::string& name, const std::string& content) const
+    {
         const std::string path = Path(name);
         WriteFile(path, content);
         return path;
@@ -36,11 +37,13 @@ private:
 // its end, whatever happened in between.
 class SdkTest : public ::testing::Test {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         unsetenv("TVLO_SIM_SCENARIO");
         unsetenv("TVLO_SIM_JOURNAL");
     }
-    void TearDown() override {
+    void TearDown() override
+    {
         tvlo_sdk_close();
         tvlo_set_signals_callback(nullptr);
         tvlo_set_video_alarm_callback(nullptr);
@@ -48,19 +51,22 @@ protected:
     }
 
     // Starts the library on a scenario file with this content.
-    tvlo_err_t InitWithScenario(const std::string& xml) {
+    tvlo_err_t InitWithScenario(const std::string& xml)
+    {
         setenv("TVLO_SIM_SCENARIO", m_dir.Write("scenario.xml", xml).c_str(), 1);
         return tvlo_sdk_init();
     }
 
-    static tvlo_err_t Connect(uint32_t board, uint32_t standard) {
+    static tvlo_err_t Connect(uint32_t board, uint32_t standard)
+    {
         tvlo_connect_settings_t settings{};
         settings.video_std = standard;
         settings.option_a = 1;
         return tvlo_board_connect_ex(board, &settings);
     }
 
-    static tvlo_chan_handle_t CreateChannel(uint32_t board, uint32_t input) {
+    static tvlo_chan_handle_t CreateChannel(uint32_t board, uint32_t input)
+    {
         tvlo_chan_def_t def{};
         def.board_index = uint8_t(board);
         def.chan_num = uint8_t(input);
@@ -75,15 +81,17 @@ protected:
 };
 
 // Polls `done` until it holds or a generous deadline passes.
-inline bool WaitFor(const std::function<bool()>& done, double seconds = 5.0) {
+inline bool WaitFor(const std::function<bool()>& done, double seconds = 5.0)
+{
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
     while (!done()) {
-        if (std::chrono::steady_clock::now() > deadline) return false;
+        if (std::chrono::steady_clock::now() > deadline)
+            return false;
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
     return true;
 }
 
-}  // namespace sdktest
+} // namespace sdktest
 
 #endif
