@@ -130,22 +130,22 @@ void benchResize(benchmark::State& state, Impl impl, int srcWidth, int srcHeight
 // only the image work is measured.
 void benchPreviewPass(benchmark::State& state, Impl impl)
 {
-    constexpr int kSlots = 16;
+    constexpr int SLOTS = 16;
     selectKernels(impl);
     std::vector<Frame> frames;
     std::vector<Slot> slots;
-    for (int i = 0; i < kSlots; ++i) {
+    for (int i = 0; i < SLOTS; ++i) {
         frames.emplace_back(720, 576, 100 + 4 * i);
         slots.emplace_back(240, 180, 720, 576);
     }
     for (auto _ : state) {
-        for (int i = 0; i < kSlots; ++i) {
+        for (int i = 0; i < SLOTS; ++i) {
             convert(impl, frames[i]);
             resize(impl, frames[i], slots[i]);
         }
         benchmark::ClobberMemory();
     }
-    state.SetBytesProcessed(state.iterations() * kSlots * frames[0].yuvBytes());
+    state.SetBytesProcessed(state.iterations() * SLOTS * frames[0].yuvBytes());
 }
 
 void registerBenchmarks()

@@ -16,18 +16,18 @@ struct AvailableKernels {
 
 AvailableKernels detect()
 {
-    AvailableKernels available{{&kPortableKernels}, 1};
+    AvailableKernels available{{&PORTABLE_KERNELS}, 1};
 #ifdef IMGKIT_X86_KERNELS
     // __builtin_cpu_supports also checks that the operating system saves
     // the AVX and AVX-512 registers.
     __builtin_cpu_init();
     if (__builtin_cpu_supports("sse4.1"))
-        available.sets[available.count++] = &kSse41Kernels;
+        available.sets[available.count++] = &SSE41_KERNELS;
     if (__builtin_cpu_supports("avx2"))
-        available.sets[available.count++] = &kAvx2Kernels;
+        available.sets[available.count++] = &AVX2_KERNELS;
     if (__builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
         __builtin_cpu_supports("avx512vbmi"))
-        available.sets[available.count++] = &kAvx512Kernels;
+        available.sets[available.count++] = &AVX512_KERNELS;
 #endif
     return available;
 }

@@ -23,15 +23,15 @@ namespace imgkit {
 namespace {
 
 // Q15 parts of the coefficients: 1.140 = 1 + 0.140, 2.032 = 2 + 0.032.
-constexpr int16_t kRfromV = 4588;   // 0.140
-constexpr int16_t kGfromU = -12911; // -0.394
-constexpr int16_t kGfromV = -19038; // -0.581
-constexpr int16_t kBfromU = 1049;   // 0.032
-constexpr int kLumaShift = 6;
-constexpr int kChromaRounding = 1 << (kLumaShift - 1);
+constexpr int16_t RFROM_V = 4588;   // 0.140
+constexpr int16_t GFROM_U = -12911; // -0.394
+constexpr int16_t GFROM_V = -19038; // -0.581
+constexpr int16_t BFROM_U = 1049;   // 0.032
+constexpr int LUMA_SHIFT = 6;
+constexpr int CHROMA_ROUNDING = 1 << (LUMA_SHIFT - 1);
 
-constexpr int kHorizontalOne = 1 << 14; // weight 1.0 of the horizontal pass
-constexpr int kBlendShift = 7 + 14;     // Q7 values x Q14 weights
+constexpr int HORIZONTAL_ONE = 1 << 14; // weight 1.0 of the horizontal pass
+constexpr int BLEND_SHIFT = 7 + 14;     // Q7 values x Q14 weights
 
 // (a x b) / 2^15 rounded to nearest, halves up: what pmulhrsw computes.
 inline int mulhrs(int a, int b)
@@ -52,14 +52,14 @@ inline ChromaTerms chromaTerms(int u, int v)
 {
     const int u64 = (u - 128) * 64;
     const int v64 = (v - 128) * 64;
-    return {v64 + mulhrs(v64, kRfromV) + kChromaRounding,
-            mulhrs(u64, kGfromU) + mulhrs(v64, kGfromV) + kChromaRounding,
-            2 * u64 + mulhrs(u64, kBfromU) + kChromaRounding};
+    return {v64 + mulhrs(v64, RFROM_V) + CHROMA_ROUNDING,
+            mulhrs(u64, GFROM_U) + mulhrs(v64, GFROM_V) + CHROMA_ROUNDING,
+            2 * u64 + mulhrs(u64, BFROM_U) + CHROMA_ROUNDING};
 }
 
 inline uint8_t lumaPlusTerm(int y, int term)
 {
-    return clampToByte((y * 64 + term) >> kLumaShift);
+    return clampToByte((y * 64 + term) >> LUMA_SHIFT);
 }
 
 inline int verticalBlend(int p0, int p1, int weightQ15)
@@ -70,12 +70,12 @@ inline int verticalBlend(int p0, int p1, int weightQ15)
 inline uint8_t horizontalBlend(int v0, int v1, int32_t weights)
 {
     const int w0 = static_cast<int16_t>(weights & 0xFFFF), w1 = static_cast<int16_t>(weights >> 16);
-    return static_cast<uint8_t>((v0 * w0 + v1 * w1 + (1 << (kBlendShift - 1))) >> kBlendShift);
+    return static_cast<uint8_t>((v0 * w0 + v1 * w1 + (1 << (BLEND_SHIFT - 1))) >> BLEND_SHIFT);
 }
 
 // Byte shuffle that turns 8 Q7 values of a blended row, starting at a
 // pixel, into the pairs (R, R'), (G, G'), (B, B') of that pixel and the next.
-constexpr uint8_t kPairOrder[16] = {0, 1, 6, 7, 2, 3, 8, 9, 4, 5, 10, 11, 12, 13, 14, 15};
+constexpr uint8_t PAIR_ORDER[16] = {0, 1, 6, 7, 2, 3, 8, 9, 4, 5, 10, 11, 12, 13, 14, 15};
 
 inline int32_t packPair(int low, int high)
 {
@@ -101,7 +101,7 @@ constexpr InterleaveMasks makeInterleaveMasks()
     return m;
 }
 
-constexpr InterleaveMasks kInterleaveMasks = makeInterleaveMasks();
+constexpr InterleaveMasks INTERLEAVE_MASKS = makeInterleaveMasks();
 
 } // namespace
 } // namespace imgkit

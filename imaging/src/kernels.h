@@ -27,7 +27,7 @@ struct alignas(32) HorizontalTap {
 
 // Values a horizontal kernel may read past the last pixel of a blended row
 // (they are zero and get weight 0).
-constexpr int kBlendedRowPadding = 8;
+constexpr int BLENDED_ROW_PADDING = 8;
 
 struct Kernels {
     const char* name;
@@ -42,7 +42,7 @@ struct Kernels {
                      int elements);
 
     // Produces one destination row of `width` pixels from a blended row
-    // (followed by kBlendedRowPadding zeros).
+    // (followed by BLENDED_ROW_PADDING zeros).
     void (*horizontal)(const int16_t* values, const HorizontalTap* taps, uint8_t* dst, int width);
 };
 
@@ -58,10 +58,10 @@ void horizontalPortable(const int16_t* values, const HorizontalTap* taps, uint8_
 // The AVX2 horizontal pass, which the AVX-512 set shares.
 void horizontalAvx2(const int16_t* values, const HorizontalTap* taps, uint8_t* dst, int width);
 
-extern const Kernels kPortableKernels;
-extern const Kernels kSse41Kernels;
-extern const Kernels kAvx2Kernels;
-extern const Kernels kAvx512Kernels;
+extern const Kernels PORTABLE_KERNELS;
+extern const Kernels SSE41_KERNELS;
+extern const Kernels AVX2_KERNELS;
+extern const Kernels AVX512_KERNELS;
 
 // The kernel set in use: the forced one, else the fastest this processor
 // runs (chosen on first use).

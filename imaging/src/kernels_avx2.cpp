@@ -26,31 +26,31 @@ __m256i widen16(const uint8_t* p)
 ChromaVectors chromaVectors(const uint8_t* u, const uint8_t* v)
 {
     const __m256i offset = _mm256_set1_epi16(128);
-    const __m256i rounding = _mm256_set1_epi16(kChromaRounding);
+    const __m256i rounding = _mm256_set1_epi16(CHROMA_ROUNDING);
     const __m256i u64 = _mm256_slli_epi16(_mm256_sub_epi16(widen16(u), offset), 6);
     const __m256i v64 = _mm256_slli_epi16(_mm256_sub_epi16(widen16(v), offset), 6);
     ChromaVectors t;
     t.r = _mm256_add_epi16(
-        _mm256_add_epi16(v64, _mm256_mulhrs_epi16(v64, _mm256_set1_epi16(kRfromV))), rounding);
-    t.g = _mm256_add_epi16(_mm256_add_epi16(_mm256_mulhrs_epi16(u64, _mm256_set1_epi16(kGfromU)),
-                                            _mm256_mulhrs_epi16(v64, _mm256_set1_epi16(kGfromV))),
+        _mm256_add_epi16(v64, _mm256_mulhrs_epi16(v64, _mm256_set1_epi16(RFROM_V))), rounding);
+    t.g = _mm256_add_epi16(_mm256_add_epi16(_mm256_mulhrs_epi16(u64, _mm256_set1_epi16(GFROM_U)),
+                                            _mm256_mulhrs_epi16(v64, _mm256_set1_epi16(GFROM_V))),
                            rounding);
     t.b = _mm256_add_epi16(_mm256_add_epi16(_mm256_add_epi16(u64, u64),
-                                            _mm256_mulhrs_epi16(u64, _mm256_set1_epi16(kBfromU))),
+                                            _mm256_mulhrs_epi16(u64, _mm256_set1_epi16(BFROM_U))),
                            rounding);
     return t;
 }
 
 __m256i channel(__m256i yLow, __m256i yHigh, __m256i termLow, __m256i termHigh)
 {
-    return _mm256_packus_epi16(_mm256_srai_epi16(_mm256_adds_epi16(yLow, termLow), kLumaShift),
-                               _mm256_srai_epi16(_mm256_adds_epi16(yHigh, termHigh), kLumaShift));
+    return _mm256_packus_epi16(_mm256_srai_epi16(_mm256_adds_epi16(yLow, termLow), LUMA_SHIFT),
+                               _mm256_srai_epi16(_mm256_adds_epi16(yHigh, termHigh), LUMA_SHIFT));
 }
 
 __m256i mask(int block, int channel)
 {
     return _mm256_broadcastsi128_si256(
-        _mm_loadu_si128(reinterpret_cast<const __m128i*>(kInterleaveMasks.bytes[block][channel])));
+        _mm_loadu_si128(reinterpret_cast<const __m128i*>(INTERLEAVE_MASKS.bytes[block][channel])));
 }
 
 // Each half interleaves its own 16 pixels into three 16-byte blocks; the
@@ -74,8 +74,8 @@ void convertRow(const uint8_t* y, uint8_t* rgb, const ChromaVectors& low, const 
 {
     const __m256i luma = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(y));
     const __m256i zero = _mm256_setzero_si256();
-    const __m256i yLow = _mm256_slli_epi16(_mm256_unpacklo_epi8(luma, zero), kLumaShift);
-    const __m256i yHigh = _mm256_slli_epi16(_mm256_unpackhi_epi8(luma, zero), kLumaShift);
+    const __m256i yLow = _mm256_slli_epi16(_mm256_unpacklo_epi8(luma, zero), LUMA_SHIFT);
+    const __m256i yHigh = _mm256_slli_epi16(_mm256_unpackhi_epi8(luma, zero), LUMA_SHIFT);
     storeInterleaved(rgb, channel(yLow, yHigh, low.r, high.r), channel(yLow, yHigh, low.g, high.g),
                      channel(yLow, yHigh, low.b, high.b));
 }
@@ -83,13 +83,13 @@ void convertRow(const uint8_t* y, uint8_t* rgb, const ChromaVectors& low, const 
 void convertRowPair(const uint8_t* y0, const uint8_t* y1, const uint8_t* u, const uint8_t* v,
                     uint8_t* rgb0, uint8_t* rgb1, int width)
 {
-    constexpr int kStep = 32;
-    if (width < kStep)
+    constexpr int STEP = 32;
+    if (width < STEP)
         return convertRowPairPortable(y0, y1, u, v, rgb0, rgb1, width);
     // The last step overlaps the one before it rather than leave columns
     // to the portable code.
-    for (int x = 0; x < width; x += kStep) {
-        const int at = x < width - kStep ? x : width - kStep;
+    for (int x = 0; x < width; x += STEP) {
+        const int at = x < width - STEP ? x : width - STEP;
         const ChromaVectors t = chromaVectors(u + at / 2, v + at / 2);
         const ChromaVectors low = {_mm256_unpacklo_epi16(t.r, t.r), _mm256_unpacklo_epi16(t.g, t.g),
                                    _mm256_unpacklo_epi16(t.b, t.b)};
@@ -113,12 +113,12 @@ __m256i blend16(const uint8_t* row0, const uint8_t* row1, __m256i weight)
 void vertical(const uint8_t* row0, const uint8_t* row1, int weightQ15, int16_t* values,
               int elements)
 {
-    constexpr int kStep = 16;
-    if (elements < kStep)
+    constexpr int STEP = 16;
+    if (elements < STEP)
         return verticalPortable(row0, row1, weightQ15, values, elements);
     const __m256i weight = _mm256_set1_epi16(static_cast<int16_t>(weightQ15));
-    for (int i = 0; i < elements; i += kStep) {
-        const int at = i < elements - kStep ? i : elements - kStep;
+    for (int i = 0; i < elements; i += STEP) {
+        const int at = i < elements - STEP ? i : elements - STEP;
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(values + at),
                             blend16(row0 + at, row1 + at, weight));
     }
@@ -139,8 +139,8 @@ __m256i blendTwoPixels(const int16_t* values, const HorizontalTap& a, const Hori
         _mm256_castsi128_si256(_mm_load_si128(reinterpret_cast<const __m128i*>(a.weights))),
         _mm_load_si128(reinterpret_cast<const __m128i*>(b.weights)), 1);
     const __m256i sum = _mm256_madd_epi16(p, weights);
-    return _mm256_srai_epi32(_mm256_add_epi32(sum, _mm256_set1_epi32(1 << (kBlendShift - 1))),
-                             kBlendShift);
+    return _mm256_srai_epi32(_mm256_add_epi32(sum, _mm256_set1_epi32(1 << (BLEND_SHIFT - 1))),
+                             BLEND_SHIFT);
 }
 
 } // namespace
@@ -152,13 +152,13 @@ void horizontalAvx2(const int16_t* values, const HorizontalTap* taps, uint8_t* d
     const __m256i compact = _mm256_broadcastsi128_si256(
         _mm_setr_epi8(0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, -1, -1, -1, -1));
     const __m256i joinHalves = _mm256_setr_epi32(0, 1, 2, 4, 5, 6, 3, 7);
-    constexpr int kStep = 8;
-    if (width < kStep)
+    constexpr int STEP = 8;
+    if (width < STEP)
         return horizontalPortable(values, taps, dst, width);
     const __m256i pairOrder =
-        _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(kPairOrder)));
-    for (int x = 0; x < width; x += kStep) {
-        const int at = x < width - kStep ? x : width - kStep;
+        _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(PAIR_ORDER)));
+    for (int x = 0; x < width; x += STEP) {
+        const int at = x < width - STEP ? x : width - STEP;
         const HorizontalTap* t = taps + at;
         // Packing works per half, so pixel k and k + 4 share a register.
         const __m256i p04 = blendTwoPixels(values, t[0], t[4], pairOrder);
@@ -175,6 +175,6 @@ void horizontalAvx2(const int16_t* values, const HorizontalTap* taps, uint8_t* d
     }
 }
 
-const Kernels kAvx2Kernels = {"avx2", convertRowPair, vertical, horizontalAvx2};
+const Kernels AVX2_KERNELS = {"avx2", convertRowPair, vertical, horizontalAvx2};
 
 } // namespace imgkit

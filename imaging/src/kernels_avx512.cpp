@@ -38,7 +38,7 @@ constexpr VbmiInterleave makeVbmiInterleave()
     return t;
 }
 
-constexpr VbmiInterleave kVbmiInterleave = makeVbmiInterleave();
+constexpr VbmiInterleave VBMI_INTERLEAVE = makeVbmiInterleave();
 
 struct ChromaVectors {
     __m512i r, g, b;
@@ -52,25 +52,25 @@ __m512i widen32(const uint8_t* p)
 ChromaVectors chromaVectors(const uint8_t* u, const uint8_t* v)
 {
     const __m512i offset = _mm512_set1_epi16(128);
-    const __m512i rounding = _mm512_set1_epi16(kChromaRounding);
+    const __m512i rounding = _mm512_set1_epi16(CHROMA_ROUNDING);
     const __m512i u64 = _mm512_slli_epi16(_mm512_sub_epi16(widen32(u), offset), 6);
     const __m512i v64 = _mm512_slli_epi16(_mm512_sub_epi16(widen32(v), offset), 6);
     ChromaVectors t;
     t.r = _mm512_add_epi16(
-        _mm512_add_epi16(v64, _mm512_mulhrs_epi16(v64, _mm512_set1_epi16(kRfromV))), rounding);
-    t.g = _mm512_add_epi16(_mm512_add_epi16(_mm512_mulhrs_epi16(u64, _mm512_set1_epi16(kGfromU)),
-                                            _mm512_mulhrs_epi16(v64, _mm512_set1_epi16(kGfromV))),
+        _mm512_add_epi16(v64, _mm512_mulhrs_epi16(v64, _mm512_set1_epi16(RFROM_V))), rounding);
+    t.g = _mm512_add_epi16(_mm512_add_epi16(_mm512_mulhrs_epi16(u64, _mm512_set1_epi16(GFROM_U)),
+                                            _mm512_mulhrs_epi16(v64, _mm512_set1_epi16(GFROM_V))),
                            rounding);
     t.b = _mm512_add_epi16(_mm512_add_epi16(_mm512_add_epi16(u64, u64),
-                                            _mm512_mulhrs_epi16(u64, _mm512_set1_epi16(kBfromU))),
+                                            _mm512_mulhrs_epi16(u64, _mm512_set1_epi16(BFROM_U))),
                            rounding);
     return t;
 }
 
 __m512i channel(__m512i yLow, __m512i yHigh, __m512i termLow, __m512i termHigh)
 {
-    return _mm512_packus_epi16(_mm512_srai_epi16(_mm512_adds_epi16(yLow, termLow), kLumaShift),
-                               _mm512_srai_epi16(_mm512_adds_epi16(yHigh, termHigh), kLumaShift));
+    return _mm512_packus_epi16(_mm512_srai_epi16(_mm512_adds_epi16(yLow, termLow), LUMA_SHIFT),
+                               _mm512_srai_epi16(_mm512_adds_epi16(yHigh, termHigh), LUMA_SHIFT));
 }
 
 __m512i load64(const uint8_t* p)
@@ -82,9 +82,9 @@ void storeInterleaved(uint8_t* dst, __m512i r, __m512i g, __m512i b)
 {
     for (int k = 0; k < 3; ++k) {
         const __m512i redGreen =
-            _mm512_permutex2var_epi8(r, load64(kVbmiInterleave.redGreen[k]), g);
-        const __m512i out = _mm512_mask_permutexvar_epi8(redGreen, kVbmiInterleave.blueBytes[k],
-                                                         load64(kVbmiInterleave.blue[k]), b);
+            _mm512_permutex2var_epi8(r, load64(VBMI_INTERLEAVE.redGreen[k]), g);
+        const __m512i out = _mm512_mask_permutexvar_epi8(redGreen, VBMI_INTERLEAVE.blueBytes[k],
+                                                         load64(VBMI_INTERLEAVE.blue[k]), b);
         _mm512_storeu_si512(dst + 64 * k, out);
     }
 }
@@ -93,8 +93,8 @@ void convertRow(const uint8_t* y, uint8_t* rgb, const ChromaVectors& low, const 
 {
     const __m512i luma = load64(y);
     const __m512i zero = _mm512_setzero_si512();
-    const __m512i yLow = _mm512_slli_epi16(_mm512_unpacklo_epi8(luma, zero), kLumaShift);
-    const __m512i yHigh = _mm512_slli_epi16(_mm512_unpackhi_epi8(luma, zero), kLumaShift);
+    const __m512i yLow = _mm512_slli_epi16(_mm512_unpacklo_epi8(luma, zero), LUMA_SHIFT);
+    const __m512i yHigh = _mm512_slli_epi16(_mm512_unpackhi_epi8(luma, zero), LUMA_SHIFT);
     storeInterleaved(rgb, channel(yLow, yHigh, low.r, high.r), channel(yLow, yHigh, low.g, high.g),
                      channel(yLow, yHigh, low.b, high.b));
 }
@@ -102,13 +102,13 @@ void convertRow(const uint8_t* y, uint8_t* rgb, const ChromaVectors& low, const 
 void convertRowPair(const uint8_t* y0, const uint8_t* y1, const uint8_t* u, const uint8_t* v,
                     uint8_t* rgb0, uint8_t* rgb1, int width)
 {
-    constexpr int kStep = 64;
-    if (width < kStep)
+    constexpr int STEP = 64;
+    if (width < STEP)
         return convertRowPairPortable(y0, y1, u, v, rgb0, rgb1, width);
     // The last step overlaps the one before it rather than leave columns
     // to the portable code.
-    for (int x = 0; x < width; x += kStep) {
-        const int at = x < width - kStep ? x : width - kStep;
+    for (int x = 0; x < width; x += STEP) {
+        const int at = x < width - STEP ? x : width - STEP;
         const ChromaVectors t = chromaVectors(u + at / 2, v + at / 2);
         const ChromaVectors low = {_mm512_unpacklo_epi16(t.r, t.r), _mm512_unpacklo_epi16(t.g, t.g),
                                    _mm512_unpacklo_epi16(t.b, t.b)};
@@ -132,18 +132,18 @@ __m512i blend32(const uint8_t* row0, const uint8_t* row1, __m512i weight)
 void vertical(const uint8_t* row0, const uint8_t* row1, int weightQ15, int16_t* values,
               int elements)
 {
-    constexpr int kStep = 32;
-    if (elements < kStep)
+    constexpr int STEP = 32;
+    if (elements < STEP)
         return verticalPortable(row0, row1, weightQ15, values, elements);
     const __m512i weight = _mm512_set1_epi16(static_cast<int16_t>(weightQ15));
-    for (int i = 0; i < elements; i += kStep) {
-        const int at = i < elements - kStep ? i : elements - kStep;
+    for (int i = 0; i < elements; i += STEP) {
+        const int at = i < elements - STEP ? i : elements - STEP;
         _mm512_storeu_si512(values + at, blend32(row0 + at, row1 + at, weight));
     }
 }
 
 } // namespace
 
-const Kernels kAvx512Kernels = {"avx512", convertRowPair, vertical, horizontalAvx2};
+const Kernels AVX512_KERNELS = {"avx512", convertRowPair, vertical, horizontalAvx2};
 
 } // namespace imgkit

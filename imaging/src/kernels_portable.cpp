@@ -39,7 +39,7 @@ void horizontalPortable(const int16_t* values, const HorizontalTap* taps, uint8_
     }
 }
 
-const Kernels kPortableKernels = {"portable", convertRowPairPortable, verticalPortable,
+const Kernels PORTABLE_KERNELS = {"portable", convertRowPairPortable, verticalPortable,
                                   horizontalPortable};
 
 } // namespace imgkit

@@ -17,7 +17,7 @@ struct ChromaVectors {
 ChromaVectors chromaVectors(const uint8_t* u, const uint8_t* v)
 {
     const __m128i offset = _mm_set1_epi16(128);
-    const __m128i rounding = _mm_set1_epi16(kChromaRounding);
+    const __m128i rounding = _mm_set1_epi16(CHROMA_ROUNDING);
     const __m128i u64 = _mm_slli_epi16(
         _mm_sub_epi16(_mm_cvtepu8_epi16(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(u))),
                       offset),
@@ -28,12 +28,12 @@ ChromaVectors chromaVectors(const uint8_t* u, const uint8_t* v)
         6);
     ChromaVectors t;
     t.r =
-        _mm_add_epi16(_mm_add_epi16(v64, _mm_mulhrs_epi16(v64, _mm_set1_epi16(kRfromV))), rounding);
-    t.g = _mm_add_epi16(_mm_add_epi16(_mm_mulhrs_epi16(u64, _mm_set1_epi16(kGfromU)),
-                                      _mm_mulhrs_epi16(v64, _mm_set1_epi16(kGfromV))),
+        _mm_add_epi16(_mm_add_epi16(v64, _mm_mulhrs_epi16(v64, _mm_set1_epi16(RFROM_V))), rounding);
+    t.g = _mm_add_epi16(_mm_add_epi16(_mm_mulhrs_epi16(u64, _mm_set1_epi16(GFROM_U)),
+                                      _mm_mulhrs_epi16(v64, _mm_set1_epi16(GFROM_V))),
                         rounding);
     t.b = _mm_add_epi16(
-        _mm_add_epi16(_mm_add_epi16(u64, u64), _mm_mulhrs_epi16(u64, _mm_set1_epi16(kBfromU))),
+        _mm_add_epi16(_mm_add_epi16(u64, u64), _mm_mulhrs_epi16(u64, _mm_set1_epi16(BFROM_U))),
         rounding);
     return t;
 }
@@ -42,14 +42,14 @@ ChromaVectors chromaVectors(const uint8_t* u, const uint8_t* v)
 // 0-7 in termLow and 8-15 in termHigh, saturated to 0..255.
 __m128i channel(__m128i yLow, __m128i yHigh, __m128i termLow, __m128i termHigh)
 {
-    return _mm_packus_epi16(_mm_srai_epi16(_mm_adds_epi16(yLow, termLow), kLumaShift),
-                            _mm_srai_epi16(_mm_adds_epi16(yHigh, termHigh), kLumaShift));
+    return _mm_packus_epi16(_mm_srai_epi16(_mm_adds_epi16(yLow, termLow), LUMA_SHIFT),
+                            _mm_srai_epi16(_mm_adds_epi16(yHigh, termHigh), LUMA_SHIFT));
 }
 
 __m128i mask(int block, int channel)
 {
     return _mm_loadu_si128(
-        reinterpret_cast<const __m128i*>(kInterleaveMasks.bytes[block][channel]));
+        reinterpret_cast<const __m128i*>(INTERLEAVE_MASKS.bytes[block][channel]));
 }
 
 void storeInterleaved(uint8_t* dst, __m128i r, __m128i g, __m128i b)
@@ -65,8 +65,8 @@ void storeInterleaved(uint8_t* dst, __m128i r, __m128i g, __m128i b)
 void convertRow(const uint8_t* y, uint8_t* rgb, const ChromaVectors& low, const ChromaVectors& high)
 {
     const __m128i luma = _mm_loadu_si128(reinterpret_cast<const __m128i*>(y));
-    const __m128i yLow = _mm_slli_epi16(_mm_cvtepu8_epi16(luma), kLumaShift);
-    const __m128i yHigh = _mm_slli_epi16(_mm_unpackhi_epi8(luma, _mm_setzero_si128()), kLumaShift);
+    const __m128i yLow = _mm_slli_epi16(_mm_cvtepu8_epi16(luma), LUMA_SHIFT);
+    const __m128i yHigh = _mm_slli_epi16(_mm_unpackhi_epi8(luma, _mm_setzero_si128()), LUMA_SHIFT);
     storeInterleaved(rgb, channel(yLow, yHigh, low.r, high.r), channel(yLow, yHigh, low.g, high.g),
                      channel(yLow, yHigh, low.b, high.b));
 }
@@ -74,13 +74,13 @@ void convertRow(const uint8_t* y, uint8_t* rgb, const ChromaVectors& low, const 
 void convertRowPair(const uint8_t* y0, const uint8_t* y1, const uint8_t* u, const uint8_t* v,
                     uint8_t* rgb0, uint8_t* rgb1, int width)
 {
-    constexpr int kStep = 16;
-    if (width < kStep)
+    constexpr int STEP = 16;
+    if (width < STEP)
         return convertRowPairPortable(y0, y1, u, v, rgb0, rgb1, width);
     // The last step overlaps the one before it rather than leave columns
     // to the portable code.
-    for (int x = 0; x < width; x += kStep) {
-        const int at = x < width - kStep ? x : width - kStep;
+    for (int x = 0; x < width; x += STEP) {
+        const int at = x < width - STEP ? x : width - STEP;
         const ChromaVectors t = chromaVectors(u + at / 2, v + at / 2);
         // Each chroma term serves two neighbouring pixels.
         const ChromaVectors low = {_mm_unpacklo_epi16(t.r, t.r), _mm_unpacklo_epi16(t.g, t.g),
@@ -104,12 +104,12 @@ __m128i blend8(const uint8_t* row0, const uint8_t* row1, __m128i weight)
 void vertical(const uint8_t* row0, const uint8_t* row1, int weightQ15, int16_t* values,
               int elements)
 {
-    constexpr int kStep = 8;
-    if (elements < kStep)
+    constexpr int STEP = 8;
+    if (elements < STEP)
         return verticalPortable(row0, row1, weightQ15, values, elements);
     const __m128i weight = _mm_set1_epi16(static_cast<int16_t>(weightQ15));
-    for (int i = 0; i < elements; i += kStep) {
-        const int at = i < elements - kStep ? i : elements - kStep;
+    for (int i = 0; i < elements; i += STEP) {
+        const int at = i < elements - STEP ? i : elements - STEP;
         _mm_storeu_si128(reinterpret_cast<__m128i*>(values + at),
                          blend8(row0 + at, row1 + at, weight));
     }
@@ -120,21 +120,21 @@ __m128i blendPixel(const int16_t* values, const HorizontalTap& tap)
 {
     const __m128i p =
         _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(values + tap.offset)),
-                         _mm_loadu_si128(reinterpret_cast<const __m128i*>(kPairOrder)));
+                         _mm_loadu_si128(reinterpret_cast<const __m128i*>(PAIR_ORDER)));
     const __m128i sum =
         _mm_madd_epi16(p, _mm_load_si128(reinterpret_cast<const __m128i*>(tap.weights)));
-    return _mm_srai_epi32(_mm_add_epi32(sum, _mm_set1_epi32(1 << (kBlendShift - 1))), kBlendShift);
+    return _mm_srai_epi32(_mm_add_epi32(sum, _mm_set1_epi32(1 << (BLEND_SHIFT - 1))), BLEND_SHIFT);
 }
 
 void horizontal(const int16_t* values, const HorizontalTap* taps, uint8_t* dst, int width)
 {
     // Drops every fourth byte: 4 pixels of R, G, B, unused -> 12 bytes.
     const __m128i compact = _mm_setr_epi8(0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, -1, -1, -1, -1);
-    constexpr int kStep = 4;
-    if (width < kStep)
+    constexpr int STEP = 4;
+    if (width < STEP)
         return horizontalPortable(values, taps, dst, width);
-    for (int x = 0; x < width; x += kStep) {
-        const int at = x < width - kStep ? x : width - kStep;
+    for (int x = 0; x < width; x += STEP) {
+        const int at = x < width - STEP ? x : width - STEP;
         const HorizontalTap* t = taps + at;
         const __m128i p01 = _mm_packs_epi32(blendPixel(values, t[0]), blendPixel(values, t[1]));
         const __m128i p23 = _mm_packs_epi32(blendPixel(values, t[2]), blendPixel(values, t[3]));
@@ -147,6 +147,6 @@ void horizontal(const int16_t* values, const HorizontalTap* taps, uint8_t* dst, 
 
 } // namespace
 
-const Kernels kSse41Kernels = {"sse4.1", convertRowPair, vertical, horizontal};
+const Kernels SSE41_KERNELS = {"sse4.1", convertRowPair, vertical, horizontal};
 
 } // namespace imgkit

@@ -16,12 +16,12 @@ namespace imgkit {
 namespace {
 
 // Larger sides would overflow the Q16 source positions.
-constexpr int kMaxSide = 65535;
-constexpr size_t kAlignment = 64;
+constexpr int MAX_SIDE = 65535;
+constexpr size_t ALIGNMENT = 64;
 
 size_t alignUp(size_t n)
 {
-    return (n + kAlignment - 1) / kAlignment * kAlignment;
+    return (n + ALIGNMENT - 1) / ALIGNMENT * ALIGNMENT;
 }
 
 struct ScratchLayout {
@@ -35,14 +35,14 @@ ScratchLayout scratchLayout(int srcWidth, int dstWidth)
     ScratchLayout layout;
     layout.tapsBytes = alignUp(sizeof(HorizontalTap) * static_cast<size_t>(dstWidth));
     layout.rowBytes =
-        alignUp(sizeof(int16_t) * (3 * static_cast<size_t>(srcWidth) + kBlendedRowPadding));
-    layout.total = kAlignment - 1 + layout.tapsBytes + layout.rowBytes;
+        alignUp(sizeof(int16_t) * (3 * static_cast<size_t>(srcWidth) + BLENDED_ROW_PADDING));
+    layout.total = ALIGNMENT - 1 + layout.tapsBytes + layout.rowBytes;
     return layout;
 }
 
 bool validSide(int side)
 {
-    return side >= 1 && side <= kMaxSide;
+    return side >= 1 && side <= MAX_SIDE;
 }
 
 // A source position: the first of the two source pixels and the distance
@@ -71,7 +71,7 @@ void fillTaps(HorizontalTap* taps, int srcWidth, int dstWidth)
         const int right = (s.fractionQ16 + 2) >> 2; // Q16 -> Q14, rounded
         taps[x].offset = 3 * s.index;
         for (int32_t& w : taps[x].weights)
-            w = packPair(kHorizontalOne - right, right);
+            w = packPair(HORIZONTAL_ONE - right, right);
     }
 }
 
@@ -105,11 +105,11 @@ int imgkit_resize_linear_rgb(const uint8_t* src, int srcWidth, int srcHeight, in
 
     const ScratchLayout layout = scratchLayout(srcWidth, dstWidth);
     uint8_t* base =
-        scratch + (kAlignment - reinterpret_cast<uintptr_t>(scratch) % kAlignment) % kAlignment;
+        scratch + (ALIGNMENT - reinterpret_cast<uintptr_t>(scratch) % ALIGNMENT) % ALIGNMENT;
     HorizontalTap* taps = reinterpret_cast<HorizontalTap*>(base);
     int16_t* blended = reinterpret_cast<int16_t*>(base + layout.tapsBytes);
     const int elements = 3 * srcWidth;
-    for (int i = 0; i < kBlendedRowPadding; ++i)
+    for (int i = 0; i < BLENDED_ROW_PADDING; ++i)
         blended[elements + i] = 0;
     fillTaps(taps, srcWidth, dstWidth);
 

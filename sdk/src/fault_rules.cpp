@@ -10,7 +10,7 @@ struct CallName {
     bool returnsErrorCode;
 };
 
-const CallName kCalls[] = {
+const CallName CALLS[] = {
     {"tvlo_get_error_text", false},
     {"tvlo_sdk_init", true},
     {"tvlo_sdk_close", true},
@@ -50,7 +50,7 @@ const CallName kCalls[] = {
 
 const CallName* Find(const std::string& name)
 {
-    for (const CallName& c : kCalls)
+    for (const CallName& c : CALLS)
         if (name == c.name)
             return &c;
     return nullptr;

@@ -48,8 +48,8 @@ bool OpenableFile(const char* path)
 }
 
 // Detection register of an input: bits 4-6 give 3 with video, 0 without.
-constexpr uint16_t kRegisterVideo = 0x0035;
-constexpr uint16_t kRegisterNoVideo = 0x0005;
+constexpr uint16_t REGISTER_VIDEO = 0x0035;
+constexpr uint16_t REGISTER_NO_VIDEO = 0x0005;
 
 } // namespace
 
@@ -355,7 +355,7 @@ tvlo_err_t Machine::ReadRegister(tvlo_chan_handle_t handle, uint8_t unit, uint8_
         const uint32_t inUnit = address >> 4;
         const uint32_t input = c.input / 16 * 16 + unit * 4u + inUnit;
         if ((address & 0x0F) == 0x0E && inUnit < 4 && int32_t(input) < b.setup.profile.videoInputs)
-            *value = (b.videoPresent >> input) & 1 ? kRegisterVideo : kRegisterNoVideo;
+            *value = (b.videoPresent >> input) & 1 ? REGISTER_VIDEO : REGISTER_NO_VIDEO;
         return TVLO_ERR_NONE;
     });
 }
@@ -419,7 +419,7 @@ tvlo_err_t Machine::GetFrame(tvlo_chan_handle_t handle, uint8_t kind, uint32_t s
             return TVLO_ERR_NOT_STREAMING;
         if (!((b.videoPresent >> c.input) & 1))
             return TVLO_ERR_NO_VIDEO;
-        if (c.outstanding >= kMaxOutstandingFramesPerChannel)
+        if (c.outstanding >= MAX_OUTSTANDING_FRAMES_PER_CHANNEL)
             return TVLO_ERR_FAILED;
         const uint32_t width = FrameWidth(b.currentStandard, c.decimation);
         const uint32_t height = FrameHeight(b.currentStandard, c.decimation);

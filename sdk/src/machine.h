@@ -42,7 +42,7 @@ inline std::atomic<int64_t> g_framesObtained{0};
 inline std::atomic<int64_t> g_framesReleased{0};
 
 // Frames one channel may have obtained and not yet released.
-constexpr int kMaxOutstandingFramesPerChannel = 8;
+constexpr int MAX_OUTSTANDING_FRAMES_PER_CHANNEL = 8;
 
 class Machine {
 public:

@@ -73,8 +73,8 @@ void Machine::TemperatureStep(uint32_t board, uint64_t tick, Notifications& out)
             n.info.signal_value = 86 + uint32_t(tick % 3);
         n.info.signal_data = uint32_t(tick * 7 % 10);
         n.info.board_temp = uint8_t(p.boardTemp + tick % 3);
-        static const uint32_t kFans[4] = {0x00010001, 0x00000001, 0x00010001, 0x00010000};
-        n.info.fan_status = kFans[tick % 4];
+        static const uint32_t FANS[4] = {0x00010001, 0x00000001, 0x00010001, 0x00010000};
+        n.info.fan_status = FANS[tick % 4];
     }
     out.push_back(n);
 }

@@ -12,15 +12,15 @@ struct Yuv {
 };
 
 // 75 % colour bars: white, yellow, cyan, green, magenta, red, blue, black.
-const Yuv kBars[8] = {{180, 128, 128}, {162, 44, 142}, {131, 156, 44}, {112, 72, 58},
-                      {84, 184, 198},  {65, 100, 212}, {35, 212, 114}, {16, 128, 128}};
+const Yuv BARS[8] = {{180, 128, 128}, {162, 44, 142}, {131, 156, 44}, {112, 72, 58},
+                     {84, 184, 198},  {65, 100, 212}, {35, 212, 114}, {16, 128, 128}};
 // Hue of the lower band, one per group of eight channels.
-const Yuv kBandHues[4] = {{70, 160, 100}, {70, 100, 160}, {70, 160, 160}, {70, 100, 100}};
-const Yuv kWhite = {235, 128, 128};
-const Yuv kBlack = {16, 128, 128};
+const Yuv BAND_HUES[4] = {{70, 160, 100}, {70, 100, 160}, {70, 160, 160}, {70, 100, 100}};
+const Yuv WHITE = {235, 128, 128};
+const Yuv BLACK = {16, 128, 128};
 
 // Segments a..g of a seven-segment digit (bit 0 = a).
-const uint8_t kDigitSegments[10] = {0x3F, 0x06, 0x5B, 0x4F, 0x66, 0x6D, 0x7D, 0x07, 0x7F, 0x6F};
+const uint8_t DIGIT_SEGMENTS[10] = {0x3F, 0x06, 0x5B, 0x4F, 0x66, 0x6D, 0x7D, 0x07, 0x7F, 0x6F};
 
 uint32_t Even(uint32_t v)
 {
@@ -48,21 +48,21 @@ void FillRect(Picture& p, int64_t x, int64_t y, int64_t w, int64_t h, Yuv c)
 void DrawDigit(Picture& p, int64_t x, int64_t y, int64_t height, int digit)
 {
     const int64_t w = height / 2, t = std::max<int64_t>(2, height / 8), half = height / 2;
-    const uint8_t s = kDigitSegments[digit];
+    const uint8_t s = DIGIT_SEGMENTS[digit];
     if (s & 0x01)
-        FillRect(p, x, y, w, t, kWhite); // a
+        FillRect(p, x, y, w, t, WHITE); // a
     if (s & 0x02)
-        FillRect(p, x + w - t, y, t, half, kWhite); // b
+        FillRect(p, x + w - t, y, t, half, WHITE); // b
     if (s & 0x04)
-        FillRect(p, x + w - t, y + half, t, height - half, kWhite); // c
+        FillRect(p, x + w - t, y + half, t, height - half, WHITE); // c
     if (s & 0x08)
-        FillRect(p, x, y + height - t, w, t, kWhite); // d
+        FillRect(p, x, y + height - t, w, t, WHITE); // d
     if (s & 0x10)
-        FillRect(p, x, y + half, t, height - half, kWhite); // e
+        FillRect(p, x, y + half, t, height - half, WHITE); // e
     if (s & 0x20)
-        FillRect(p, x, y, t, half, kWhite); // f
+        FillRect(p, x, y, t, half, WHITE); // f
     if (s & 0x40)
-        FillRect(p, x, y + half - t / 2, w, t, kWhite); // g
+        FillRect(p, x, y + half - t / 2, w, t, WHITE); // g
 }
 
 // The input number, white on a black box, centred over the bars.
@@ -73,7 +73,7 @@ void DrawNumber(Picture& p, uint32_t number, uint32_t barsHeight)
     const int64_t width = height / 2, gap = height / 6, margin = height / 8;
     const int64_t total = int64_t(digits.size()) * (width + gap) - gap;
     const int64_t x = (int64_t(p.width) - total) / 2, y = (int64_t(barsHeight) - height) / 2;
-    FillRect(p, x - margin, y - margin, total + 2 * margin, height + 2 * margin, kBlack);
+    FillRect(p, x - margin, y - margin, total + 2 * margin, height + 2 * margin, BLACK);
     for (size_t i = 0; i < digits.size(); ++i)
         DrawDigit(p, x + int64_t(i) * (width + gap), y, height, digits[i] - '0');
 }
@@ -101,9 +101,9 @@ std::shared_ptr<const Picture> RenderStill(uint32_t width, uint32_t height, uint
     const uint32_t bandTop = BandTop(height);
     for (uint32_t bar = 0; bar < 8; ++bar) {
         uint32_t x0 = Even(width * bar / 8), x1 = Even(width * (bar + 1) / 8);
-        FillRect(*picture, x0, 0, x1 - x0, bandTop, kBars[(bar + channel) % 8]);
+        FillRect(*picture, x0, 0, x1 - x0, bandTop, BARS[(bar + channel) % 8]);
     }
-    FillRect(*picture, 0, bandTop, width, height - bandTop, kBandHues[(channel / 8) % 4]);
+    FillRect(*picture, 0, bandTop, width, height - bandTop, BAND_HUES[(channel / 8) % 4]);
     DrawNumber(*picture, channel + 1, bandTop);
     return picture;
 }
@@ -139,7 +139,7 @@ void FrameBuffer::ShowFrame(uint64_t frameNumber)
     const uint32_t bandTop = BandTop(m_pixels.height);
     m_squareY =
         Even(bandTop + (m_pixels.height - bandTop - std::min(size, m_pixels.height - bandTop)) / 2);
-    FillRect(m_pixels, m_squareX, m_squareY, size, size, kWhite);
+    FillRect(m_pixels, m_squareX, m_squareY, size, size, WHITE);
     m_squareDrawn = true;
 }
 

@@ -14,7 +14,7 @@ struct StandardGeometry {
 
 // Full-size frames (size code 1). The 50 Hz systems give 25 frames a second,
 // the 60 Hz systems 30; progressive HD runs at its own rate.
-const StandardGeometry kStandards[] = {
+const StandardGeometry STANDARDS[] = {
     {TVLO_VSTD_D1_PAL, 720, 576, 25},    {TVLO_VSTD_D1_NTSC, 720, 480, 30},
     {TVLO_VSTD_CIF_PAL, 352, 288, 25},   {TVLO_VSTD_CIF_NTSC, 352, 240, 30},
     {TVLO_VSTD_2CIF_PAL, 704, 288, 25},  {TVLO_VSTD_2CIF_NTSC, 704, 240, 30},
@@ -27,7 +27,7 @@ const StandardGeometry kStandards[] = {
 
 const StandardGeometry* Find(uint32_t videoStd)
 {
-    for (const StandardGeometry& s : kStandards)
+    for (const StandardGeometry& s : STANDARDS)
         if (s.bit == videoStd)
             return &s;
     return nullptr;

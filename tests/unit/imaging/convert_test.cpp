@@ -7,7 +7,7 @@
 
 namespace {
 
-constexpr uint8_t kUntouched = 0xA5;
+constexpr uint8_t UNTOUCHED = 0xA5;
 
 struct Planes {
     int width, height;
@@ -41,7 +41,7 @@ struct Converted {
 
 Converted convert(const Planes& p)
 {
-    Converted c{0, std::vector<uint8_t>(size_t(3) * p.width * p.height, kUntouched)};
+    Converted c{0, std::vector<uint8_t>(size_t(3) * p.width * p.height, UNTOUCHED)};
     c.status =
         imgkit_yuv420_to_rgb(p.y.data(), p.u.data(), p.v.data(), c.rgb.data(), p.width, p.height);
     return c;
@@ -60,7 +60,7 @@ double limited(double value)
         for (int x = 0; x < p.width; ++x) {
             const uint8_t* out = &rgb[(size_t(row) * p.width + x) * 3];
             const bool converted = x < (p.width & ~1) && row < (p.height & ~1);
-            double expected[3] = {kUntouched, kUntouched, kUntouched};
+            double expected[3] = {UNTOUCHED, UNTOUCHED, UNTOUCHED};
             if (converted) {
                 const double luma = p.y[size_t(row) * p.width + x];
                 const double u = p.chromaU(x, row) - 128.0, v = p.chromaV(x, row) - 128.0;
@@ -145,7 +145,7 @@ INSTANTIATE_FOR_EACH_KERNEL(ConvertTest);
 TEST(ConvertArguments, BadArgumentsAreRefusedAndTouchNothing)
 {
     const Planes p = Planes::random(4, 4, 3);
-    std::vector<uint8_t> rgb(48, kUntouched);
+    std::vector<uint8_t> rgb(48, UNTOUCHED);
     struct Case {
         const char* what;
         const uint8_t *y, *u, *v;
@@ -164,7 +164,7 @@ TEST(ConvertArguments, BadArgumentsAreRefusedAndTouchNothing)
     };
     for (const Case& c : cases) {
         EXPECT_LT(imgkit_yuv420_to_rgb(c.y, c.u, c.v, c.rgb, c.width, c.height), 0) << c.what;
-        EXPECT_EQ(std::count(rgb.begin(), rgb.end(), kUntouched), 48) << c.what;
+        EXPECT_EQ(std::count(rgb.begin(), rgb.end(), UNTOUCHED), 48) << c.what;
     }
 }
 

@@ -7,7 +7,7 @@
 
 namespace {
 
-constexpr uint8_t kUntouched = 0xA5;
+constexpr uint8_t UNTOUCHED = 0xA5;
 
 struct Picture {
     int width, height, stride;
@@ -52,7 +52,7 @@ double bilinear(const Picture& src, int x, int y, int c, int dstWidth, int dstHe
             const uint8_t out = dst.bytes[size_t(y) * dst.stride + i];
             const bool inPicture = i < 3 * dst.width;
             const double expected =
-                inPicture ? bilinear(src, i / 3, y, i % 3, dst.width, dst.height) : kUntouched;
+                inPicture ? bilinear(src, i / 3, y, i % 3, dst.width, dst.height) : UNTOUCHED;
             if (std::fabs(out - expected) > (inPicture ? 1.0 : 0.0))
                 return ::testing::AssertionFailure() << "byte " << i << " of row " << y << " is "
                                                      << int(out) << ", expected " << expected;
@@ -95,7 +95,7 @@ TEST_P(ResizeTest, RandomPicturesMatchBilinear)
                                           << c.dstWidth << " x " << c.dstHeight);
         Picture src(c.srcWidth, c.srcHeight, 5, 0);
         src.bytes = randomBytes(src.bytes.size(), seed += 5);
-        Picture dst(c.dstWidth, c.dstHeight, 7, kUntouched);
+        Picture dst(c.dstWidth, c.dstHeight, 7, UNTOUCHED);
         EXPECT_EQ(resize(src, dst), IMGKIT_OK);
         EXPECT_TRUE(matchesBilinear(src, dst));
     }
@@ -122,7 +122,7 @@ TEST(ResizeArguments, BadSizesGetNoBufferSize)
 TEST(ResizeArguments, BadArgumentsAreRefusedAndTouchNothing)
 {
     Picture src(4, 4, 0, 1);
-    Picture dst(2, 2, 0, kUntouched);
+    Picture dst(2, 2, 0, UNTOUCHED);
     int bytes = 0;
     ASSERT_EQ(imgkit_resize_buffer_size(4, 4, 2, 2, &bytes), IMGKIT_OK);
     std::vector<uint8_t> scratch(static_cast<size_t>(bytes));
@@ -153,7 +153,7 @@ TEST(ResizeArguments, BadArgumentsAreRefusedAndTouchNothing)
                                            c.dstWidth, c.dstHeight, c.dstStride, c.scratch),
                   0)
             << c.what;
-        EXPECT_EQ(std::count(dst.bytes.begin(), dst.bytes.end(), kUntouched), 12) << c.what;
+        EXPECT_EQ(std::count(dst.bytes.begin(), dst.bytes.end(), UNTOUCHED), 12) << c.what;
     }
 }
 
