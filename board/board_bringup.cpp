@@ -1,3 +1,6 @@
+// board_bringup.cpp - bringing a board up from its SDK index: PCI attributes,
+// configuration entry, library settings, firmware load, choice of video
+// standard, connection and sensors, with the stage at which it stopped.
 #include "talvero_board.h"
 
 #include <cstring>

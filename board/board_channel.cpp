@@ -1,3 +1,5 @@
+// board_channel.cpp - the record of one video input: its standard, its raw
+// size code and the frame size the library gives for the two.
 #include "talvero_board.h"
 
 void BoardChannel::Init(uint32_t videoStd, uint32_t decimationCode)

@@ -1,3 +1,6 @@
+// board_connection.cpp - connecting a board with its video standard, then
+// reading its attributes, counts, channel records and firmware versions,
+// setting its clock and switching on its temperature signal.
 #include "talvero_board.h"
 
 #include <algorithm>

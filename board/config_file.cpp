@@ -1,3 +1,5 @@
+// config_file.cpp - finding a board's entry in "talvero.conf" in the Windows
+// directory by its PCI device id: firmware file, D1 permission and name.
 #include "talvero_board.h"
 
 #include <climits>

@@ -1,3 +1,5 @@
+// log_files.cpp - creating the three logs in the Documents folder and writing
+// timestamped entries and their continuations to them.
 #include "log_files.h"
 
 #include <ctime>

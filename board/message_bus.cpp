@@ -1,3 +1,5 @@
+// message_bus.cpp - the process-wide bus: subscriptions by topic, and a copy
+// of every message queued for each subscriber from any thread.
 #include "message_bus.h"
 
 #include <algorithm>

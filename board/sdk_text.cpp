@@ -1,3 +1,5 @@
+// sdk_text.cpp - the byte-exact conversions between the board library's
+// strings and wxString, and the library's error texts.
 #include "sdk_text.h"
 
 #include <wx/strconv.h>

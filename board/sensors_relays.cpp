@@ -1,3 +1,6 @@
+// sensors_relays.cpp - a board's input triggers (sensors) and alarm outputs
+// (relays): the state bits it holds, and reading and configuring the sensor
+// maps during bring-up.
 #include "talvero_board.h"
 
 #include <wx/intl.h>

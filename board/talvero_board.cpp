@@ -1,3 +1,4 @@
+// talvero_board.cpp - the board object's construction and its number texts.
 #include "talvero_board.h"
 
 #include <wx/intl.h>

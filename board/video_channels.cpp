@@ -1,3 +1,6 @@
+// video_channels.cpp - a board's video channels: creating them, switching
+// their raw-video streams on and off, stopping them, and disconnecting the
+// board at exit.
 #include "talvero_board.h"
 
 #include <wx/intl.h>

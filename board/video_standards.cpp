@@ -1,3 +1,5 @@
+// video_standards.cpp - choosing a board's video standard from what it
+// supports, the standards' display names, and the board types' model names.
 #include "talvero_board.h"
 
 #include <wx/intl.h>
