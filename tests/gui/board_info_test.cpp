@@ -140,15 +140,26 @@ TEST_F(BoardRowsTest, RowsShowTheBoardsIdentity)
     EXPECT_FALSE(TemperatureRowsShown(frame));
 }
 
-TEST_F(BoardRowsTest, TemperatureBoardsShowBoardTemperatureAndFans)
+struct TemperatureModel {
+    const char* name;
+    const char* type;
+};
+
+class TemperatureModelTest : public BoardRowsTest,
+                             public testing::WithParamInterface<TemperatureModel> {};
+
+TEST_P(TemperatureModelTest, ShowsBoardTemperatureAndFans)
 {
-    for (const char* type : {"0x58511974", "0x585119E8"}) {
-        Mainframe& frame = Discover(ScenarioBoard(std::string("type=\"") + type + "\""));
-        EXPECT_TRUE(TemperatureRowsShown(frame)) << type;
-        TearDown();
-        m_frame = nullptr;
-    }
+    Mainframe& frame = Discover(ScenarioBoard(std::string("type=\"") + GetParam().type + "\""));
+    EXPECT_TRUE(TemperatureRowsShown(frame));
 }
+
+INSTANTIATE_TEST_SUITE_P(Models, TemperatureModelTest,
+                         testing::Values(TemperatureModel{"Kvs310", "0x58511974"},
+                                         TemperatureModel{"Kvs320", "0x585119E8"}),
+                         [](const testing::TestParamInfo<TemperatureModel>& info) {
+                             return std::string(info.param.name);
+                         });
 
 TEST_F(BoardRowsTest, TemperaturesShowOnlyWhileThePreviewsRun)
 {

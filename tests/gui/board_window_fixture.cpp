@@ -1,14 +1,12 @@
-// board_window_fixture.cpp - one simulated machine's folder per run;
-// discovery and preview passes.
+// board_window_fixture.cpp - the run's simulated machine; discovery and
+// preview passes.
 #include "board_window_fixture.h"
-
-#include <map>
-#include <regex>
 
 #include <wx/utils.h>
 
 #include "gui_test.h"
 #include "journal_lines.h"
+#include "scenario_xml.h"
 #include "sim_folder.h"
 #include "talvero_board.h"
 
@@ -16,38 +14,25 @@ using Access = MainframeTestAccess;
 
 namespace {
 
-// The library opens the journal at its first call, so the folder and the
-// environment are set before the first discovery.
-const SimFolder& RunFolder()
-{
-    static const SimFolder folder =
-        SimFolder::ForThisProcess("tvlo-gui-preview-", ScenarioVariable::Unset);
-    return folder;
-}
+// The board that ScenarioBoard's attributes go over.
+const SimAttributes SIXTEEN_INPUT_BOARD = {
+    {"deviceId", "0x0202"}, {"slot", "3"},   {"type", "0x18A20002"},         {"videoInputs", "16"},
+    {"sensors", "8"},       {"relays", "4"}, {"videoPresent", "0xFFFFFFFF"},
+};
 
 } // namespace
 
 std::string ScenarioBoard(const std::string& attributes, const std::string& children)
 {
-    std::map<std::string, std::string> values = {
-        {"deviceId", "0x0202"},         {"slot", "3"},    {"type", "0x18A20002"},
-        {"videoInputs", "16"},          {"sensors", "8"}, {"relays", "4"},
-        {"videoPresent", "0xFFFFFFFF"},
-    };
-    const std::regex attribute(R"re((\w+)="([^"]*)")re");
-    for (std::sregex_iterator it(attributes.begin(), attributes.end(), attribute), end; it != end;
-         ++it)
-        values[(*it)[1]] = (*it)[2];
-    std::string board = "<Board";
-    for (const auto& [name, value] : values)
-        board += " " + name + "=\"" + value + "\"";
-    return board + ">" + children + "</Board>";
+    return SimBoard(attributes, children, SIXTEEN_INPUT_BOARD);
 }
 
 void PrepareSimulatedMachine(const std::string& boards)
 {
+    // The library opens the journal at its first call, so the folder and the
+    // environment are set before the first discovery.
     RunFolder().InstallSampleConfiguration();
-    WriteFile(RunFolder().Scenario(), "<Scenario>" + boards + "</Scenario>");
+    RunFolder().WriteScenario(boards);
     RunFolder().SetScenarioVariable(ScenarioVariable::Named);
 }
 

@@ -14,15 +14,6 @@
 
 namespace {
 
-// One folder for the whole run. The library opens the journal at each start,
-// in append mode, so emptying it between tests is enough.
-const SimFolder& RunFolder()
-{
-    static const SimFolder folder =
-        SimFolder::ForThisProcess("tvlo-gui-events-", ScenarioVariable::Named);
-    return folder;
-}
-
 std::string Configuration(const std::filesystem::path& firmware)
 {
     std::string boards;
@@ -54,13 +45,11 @@ void ChooseItem(Control* control, wxEventType type, int item)
 
 } // namespace
 
-std::string SimBoard(const std::string& attributes, const std::string& children)
-{
-    return "<Board " + attributes + ">" + children + "</Board>\n";
-}
-
+// One folder for the whole run. The library opens the journal at each start,
+// in append mode, so emptying it between tests is enough.
 void EventsTest::SetUp()
 {
+    RunFolder().SetScenarioVariable(ScenarioVariable::Named);
     const std::filesystem::path firmware = RunFolder().Windows() / "board.rom";
     WriteFile(firmware, "firmware");
     RunFolder().WriteConfiguration(Configuration(firmware));
@@ -80,7 +69,7 @@ void EventsTest::TearDown()
 
 void EventsTest::UseScenario(const std::string& boards)
 {
-    WriteFile(RunFolder().Scenario(), "<Scenario>\n" + boards + "</Scenario>\n");
+    RunFolder().WriteScenario(boards);
 }
 
 Mainframe& EventsTest::Discover()

@@ -12,13 +12,9 @@
 #include <wx/colour.h>
 
 #include "mainframe_test_access.h"
+#include "scenario_xml.h"
 
 class wxWindow;
-
-// A <Board> of a scenario: attributes, then children (<Event>, <Fail>).
-// Device ids 0x0201 to 0x0204 are in the configuration; any other id is a
-// board the configuration does not list, which fails its bring-up.
-std::string SimBoard(const std::string& attributes, const std::string& children = "");
 
 class EventsTest : public testing::Test {
 protected:
@@ -29,7 +25,9 @@ protected:
     // window, so that the next test starts the library afresh.
     void TearDown() override;
 
-    // The machine the next discovery finds: the boards' XML.
+    // The machine the next discovery finds: the boards' XML (SimBoard).
+    // Device ids 0x0201 to 0x0204 are in the configuration; any other id is
+    // a board the configuration does not list, which fails its bring-up.
     void UseScenario(const std::string& boards);
     // The main window after its discovery, not shown yet.
     Mainframe& Discover();

@@ -18,6 +18,7 @@
 #include "mainframe_test_access.h"
 #include "message_bus.h"
 #include "progress_dlg.h"
+#include "scenario_xml.h"
 #include "sdk_error_text.h"
 #include "sim_folder.h"
 #include "talvero_board.h"
@@ -25,15 +26,6 @@
 using Access = MainframeTestAccess;
 
 namespace {
-
-// One folder for the whole run. The library opens the journal at its first
-// call, so the first test's set-up names it; each test names its scenario.
-const SimFolder& RunFolder()
-{
-    static const SimFolder folder =
-        SimFolder::ForThisProcess("tvlo-gui-startup-", ScenarioVariable::Unset);
-    return folder;
-}
 
 std::vector<std::string> JournalLines()
 {
@@ -49,22 +41,24 @@ std::vector<std::string> CallsSince(size_t firstLine)
     return calls;
 }
 
-// Three boards as a scenario: KVA-150 (device 514), KVS-310 (784) and
-// KVA-250 (592), each with two inputs; firstBoardExtra goes inside the first.
-std::string ThreeBoards(const std::string& firstBoardAttributes = R"(deviceId="0x0202")",
-                        const std::string& firstBoardExtra = "")
+// Three boards: KVA-150 (device 514), KVS-310 (784) and KVA-250 (592), each
+// with two inputs. The first board's attributes go over its own, and its
+// children (faults) inside it.
+std::string ThreeBoards(const std::string& firstBoardAttributes = "",
+                        const std::string& firstBoardChildren = "")
 {
-    return "<Scenario>"
-           "<Board slot=\"3\" type=\"0x18A20002\" videoInputs=\"2\" " +
-           firstBoardAttributes + ">" + firstBoardExtra +
-           "</Board>"
-           "<Board slot=\"4\" deviceId=\"0x0310\" type=\"0x58511974\" videoInputs=\"2\"/>"
-           "<Board slot=\"5\" deviceId=\"0x0250\" type=\"0x18A20020\" videoInputs=\"2\"/>"
-           "</Scenario>";
+    return SimBoard(R"(slot="3" deviceId="0x0202" type="0x18A20002" videoInputs="2" )" +
+                        firstBoardAttributes,
+                    firstBoardChildren) +
+           SimBoard(R"(slot="4" deviceId="0x0310" type="0x58511974" videoInputs="2")") +
+           SimBoard(R"(slot="5" deviceId="0x0250" type="0x18A20020" videoInputs="2")");
 }
 
 class StartupExitTest : public testing::Test {
 protected:
+    // The run's folder serves every test. The library opens the journal at
+    // its first call, so the first test's set-up names it; each test names
+    // its scenario.
     void SetUp() override
     {
         RunFolder().InstallSampleConfiguration();
@@ -82,9 +76,9 @@ protected:
         RunFolder().SetScenarioVariable(ScenarioVariable::Unset);
     }
 
-    void UseScenario(const std::string& xml)
+    void UseScenario(const std::string& boards)
     {
-        WriteFile(RunFolder().Scenario(), xml);
+        RunFolder().WriteScenario(boards);
         RunFolder().SetScenarioVariable(ScenarioVariable::Named);
     }
 
@@ -107,8 +101,7 @@ protected:
 
 TEST_F(StartupExitTest, DroppedBoardLeavesTheOthersListedByLibraryIndex)
 {
-    UseScenario(
-        ThreeBoards(R"(deviceId="0x0202")", R"(<Fail call="tvlo_upgrade_firmware" code="8"/>)"));
+    UseScenario(ThreeBoards("", R"(<Fail call="tvlo_upgrade_firmware" code="8"/>)"));
     Mainframe& frame = Discover();
 
     ASSERT_EQ(gui_test::MessageBoxes().size(), 1u);
@@ -166,8 +159,7 @@ protected:
 // must not overtake the discovery's own lines while an error box is open.
 TEST_F(StartupExitTest, QueuedProgressWaitsWhileAnErrorBoxIsOpen)
 {
-    UseScenario(
-        ThreeBoards(R"(deviceId="0x0202")", R"(<Fail call="tvlo_board_connect_ex" code="7"/>)"));
+    UseScenario(ThreeBoards("", R"(<Fail call="tvlo_board_connect_ex" code="7"/>)"));
     NestedLoopAtMessageBox nestedLoop;
     nestedLoop.Register();
     Discover();
@@ -179,7 +171,7 @@ TEST_F(StartupExitTest, QueuedProgressWaitsWhileAnErrorBoxIsOpen)
 
 struct FailingBoard {
     const char* name;
-    const char* attributes; // of the first board
+    const char* attributes; // of the first board, over its own
     const char* extra;      // inside the first board
     const char* caption;
     std::string message;
@@ -203,16 +195,15 @@ TEST_P(BoardFailureTest, TellsWhyTheBoardWasDropped)
 INSTANTIATE_TEST_SUITE_P(
     Stages, BoardFailureTest,
     testing::Values(
-        FailingBoard{"Pci", R"(deviceId="0x0202")",
-                     R"(<Fail call="tvlo_get_pci_attrib" code="4"/>)", "Error: PCI Communication",
+        FailingBoard{"Pci", "", R"(<Fail call="tvlo_get_pci_attrib" code="4"/>)",
+                     "Error: PCI Communication",
                      ErrorText(4) + ":\nUnable to communicate with board with DVR board: 0 "},
-        FailingBoard{"Connect", R"(deviceId="0x0202")",
-                     R"(<Fail call="tvlo_board_connect_ex" code="7"/>)", "Error: Board Connection",
+        FailingBoard{"Connect", "", R"(<Fail call="tvlo_board_connect_ex" code="7"/>)",
+                     "Error: Board Connection",
                      ErrorText(7) +
                          ":\nUnable to connect to DVR board: KVA-150\nBoard 0, PCI Slot: 3\n"
                          "Please check connections and drivers before attempting to run again."},
-        FailingBoard{"Firmware", R"(deviceId="0x0202")",
-                     R"(<Fail call="tvlo_upgrade_firmware" code="8"/>)",
+        FailingBoard{"Firmware", "", R"(<Fail call="tvlo_upgrade_firmware" code="8"/>)",
                      "Error: Load Board Firmware",
                      ErrorText(8) +
                          ":\nUnable to load firmware to DVR board: KVA-150\nBoard 0, PCI Slot: 3\n"

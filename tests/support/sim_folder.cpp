@@ -2,6 +2,8 @@
 
 #include <cstdlib>
 
+#include "scenario_xml.h"
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -15,13 +17,6 @@ SimFolder::SimFolder(const std::string& prefix)
 {
     fs::create_directories(ConfigHome());
     fs::create_directories(Windows());
-}
-
-SimFolder SimFolder::ForThisProcess(const std::string& prefix, ScenarioVariable scenario)
-{
-    SimFolder folder(prefix);
-    folder.PointEnvironmentHere(scenario);
-    return folder;
 }
 
 std::map<std::string, std::string> SimFolder::Variables(ScenarioVariable scenario) const
@@ -52,6 +47,11 @@ void SimFolder::SetScenarioVariable(ScenarioVariable scenario) const
         unsetenv(SCENARIO_VARIABLE);
 }
 
+void SimFolder::WriteScenario(const std::string& elements) const
+{
+    WriteFile(Scenario(), ScenarioText(elements));
+}
+
 void SimFolder::WriteConfiguration(const std::string& xml) const
 {
     WriteFile(Windows() / "talvero.conf", ReplaceAll(xml, "@FIRMWARE_DIR@", Windows().string()));
@@ -64,4 +64,14 @@ void SimFolder::InstallSampleConfiguration() const
         fs::copy_file(entry.path(), Windows() / entry.path().filename(),
                       fs::copy_options::overwrite_existing);
     WriteConfiguration(ReadFile(resources / "talvero.conf"));
+}
+
+const SimFolder& RunFolder()
+{
+    static const SimFolder folder = [] {
+        SimFolder made("tvlo-test-run-");
+        made.PointEnvironmentHere(ScenarioVariable::Unset);
+        return made;
+    }();
+    return folder;
 }

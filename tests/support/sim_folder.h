@@ -26,9 +26,6 @@ class SimFolder {
 public:
     // The folder is "<temporary folder>/<prefix>XXXXXX".
     explicit SimFolder(const std::string& prefix);
-    // A folder for the whole test program, this process's environment
-    // pointed into it.
-    static SimFolder ForThisProcess(const std::string& prefix, ScenarioVariable scenario);
 
     const std::filesystem::path& Root() const { return m_folder.Path(); }
     std::filesystem::path Home() const { return Root() / "home"; }
@@ -44,6 +41,9 @@ public:
     // Sets or unsets TVLO_SIM_SCENARIO alone.
     void SetScenarioVariable(ScenarioVariable scenario) const;
 
+    // Writes the scenario file: these elements (scenario_xml.h) inside
+    // <Scenario>.
+    void WriteScenario(const std::string& elements) const;
     // Writes talvero.conf, every "@FIRMWARE_DIR@" in it made the Windows
     // directory.
     void WriteConfiguration(const std::string& xml) const;
@@ -54,5 +54,11 @@ public:
 private:
     TempFolder m_folder;
 };
+
+// The folder of this test program, made at its first use with this process's
+// environment pointed into it, TVLO_SIM_SCENARIO unset. The library opens
+// its journal at its first call, so a test program uses the folder before
+// the library starts.
+const SimFolder& RunFolder();
 
 #endif // TVLO_TESTS_SIM_FOLDER_H

@@ -37,13 +37,9 @@ std::string Log(const std::vector<std::string>& entries)
 
 class BringUpTest : public BoardTest {
 protected:
-    // Also called between the cases of a table, each of which starts afresh.
     void SetUp() override
     {
         BoardTest::SetUp();
-        MessageBus::Get().Unsubscribe(&progress);
-        progress.Collect();
-        progress.messages.clear();
         progress.SubscribeTo(TOPIC_PROGRESS);
     }
 
@@ -99,68 +95,87 @@ TEST_F(BringUpTest, GoodBoardComesUpWithEveryStepLogged)
     EXPECT_FALSE(channel.HasHandle());
 }
 
-TEST_F(BringUpTest, AFailingStepStopsTheBringUpWithItsStageAndLog)
+struct FailingStep {
+    const char* name;
+    const char* rule; // the scenario's fault
+    int32_t stage;
+    tvlo_err_t code;
+    size_t goodEntriesKept;
+    std::string lastEntry; // the failing step's entry, the library's text to follow
+    const char* lastProgress;
+};
+
+class FailingStepTest : public BringUpTest, public testing::WithParamInterface<FailingStep> {};
+
+TEST_P(FailingStepTest, StopsTheBringUpWithItsStageAndLog)
 {
-    struct Case {
-        const char* rule; // the scenario's fault
-        int32_t stage;
-        tvlo_err_t code;
-        size_t goodEntriesKept;
-        std::string lastEntry; // the failing step's entry, the library's text to follow
-        const char* lastProgress;
-    };
-    const Case cases[] = {
-        {"<Fail call=\"tvlo_get_pci_attrib\" code=\"4\"/>", OPEN_STAGE_PCI, 4, 0,
-         "Board 0: Getting PCI attributes... tvlo_get_pci_attrib: ", nullptr},
-        {"<Fail call=\"tvlo_upgrade_firmware\" code=\"8\"/>", OPEN_STAGE_FIRMWARE, 8, 3,
-         "Board 0: Loading Firmware... tvlo_upgrade_firmware: ", "0:Board 0: Loading Firmware..."},
-        {"<Throw call=\"tvlo_upgrade_firmware\"/>", OPEN_STAGE_FIRMWARE, TVLO_ERR_FAILED, 3,
-         "Board 0: Loading Firmware... tvlo_upgrade_firmware: ", "0:Board 0: Loading Firmware..."},
-        {"<Fail call=\"tvlo_board_connect_ex\" code=\"3\"/>", OPEN_STAGE_CONNECT, 3, 4,
-         "Using video standard: D1 PAL tvlo_board_connect_ex: ", "0:Board 0: Connecting..."},
-        {"<Throw call=\"tvlo_board_connect_ex\"/>", OPEN_STAGE_CONNECT, TVLO_ERR_FAILED, 4,
-         "Using video standard: D1 PAL tvlo_board_connect_ex: ", "0:Board 0: Connecting..."},
-        {"<Fail call=\"tvlo_get_board_attributes\" code=\"7\"/>", OPEN_STAGE_CONNECT, 7, 5,
-         "Board 0: Getting Attributes... tvlo_get_board_attributes: ",
-         "0:Board 0: Getting Board Attributes..."},
-        {"<Fail call=\"tvlo_get_board_config\" code=\"7\"/>", OPEN_STAGE_CONNECT, 7, 6,
-         "Board 0: Getting Configuration... tvlo_get_board_config: ",
-         "0:Board 0: Getting Board Attributes..."},
-        {"<Fail call=\"tvlo_get_firmware_version\" code=\"1\"/>", OPEN_STAGE_CONNECT, 1, 7,
-         "Board 0: Getting FW and Bootloader version info... tvlo_get_firmware_version: ",
-         "0:Board 0: Getting Firmware Information..."},
-        {"<Fail call=\"tvlo_set_date_time\" code=\"12\"/>", OPEN_STAGE_CONNECT, 12, 8,
-         "Board 0: Sending elapsed time since midnight 1/1/1970 in seconds... tvlo_set_date_time: ",
-         "1:Success"},
-        // The temperature signal is not needed: the board still comes up.
-        {"<Fail call=\"tvlo_enable_temperature_signal\" code=\"1\"/>", OPEN_STAGE_OK, 1, 9,
-         "Board 0: Enabling board temperature reading... tvlo_enable_temperature_signal: ",
-         "1:Success"},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.rule);
-        TearDown();
-        SetUp();
-        StartOneBoard({}, c.rule);
-        TalveroBoard board;
-        const OpenResult result = board.Open(0);
-        EXPECT_EQ(result.stage, c.stage);
-        EXPECT_EQ(result.code, c.stage == OPEN_STAGE_OK ? 0 : static_cast<int32_t>(c.code));
-        EXPECT_EQ(board.IsOpened(), c.stage == OPEN_STAGE_OK);
-        EXPECT_EQ(board.IsConnected(), c.stage == OPEN_STAGE_OK);
+    const FailingStep& c = GetParam();
+    StartOneBoard({}, c.rule);
+    TalveroBoard board;
+    const OpenResult result = board.Open(0);
+    EXPECT_EQ(result.stage, c.stage);
+    EXPECT_EQ(result.code, c.stage == OPEN_STAGE_OK ? 0 : static_cast<int32_t>(c.code));
+    EXPECT_EQ(board.IsOpened(), c.stage == OPEN_STAGE_OK);
+    EXPECT_EQ(board.IsConnected(), c.stage == OPEN_STAGE_OK);
 
-        std::vector<std::string> entries = GoodEntries(FirmwarePath());
-        entries.resize(c.goodEntriesKept);
-        entries.push_back(c.lastEntry + ErrorText(c.code));
-        EXPECT_EQ(DebugLog(), Log(entries));
+    std::vector<std::string> entries = GoodEntries(FirmwarePath());
+    entries.resize(c.goodEntriesKept);
+    entries.push_back(c.lastEntry + ErrorText(c.code));
+    EXPECT_EQ(DebugLog(), Log(entries));
 
-        const std::vector<std::string> lines = progress.ProgressLines();
-        if (c.lastProgress == nullptr)
-            EXPECT_TRUE(lines.empty());
-        else
-            EXPECT_EQ(lines.empty() ? "" : lines.back(), c.lastProgress);
-    }
+    const std::vector<std::string> lines = progress.ProgressLines();
+    if (c.lastProgress == nullptr)
+        EXPECT_TRUE(lines.empty());
+    else
+        EXPECT_EQ(lines.empty() ? "" : lines.back(), c.lastProgress);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Steps, FailingStepTest,
+    testing::Values(
+        FailingStep{"PciAttributes", "<Fail call=\"tvlo_get_pci_attrib\" code=\"4\"/>",
+                    OPEN_STAGE_PCI, 4, 0,
+                    "Board 0: Getting PCI attributes... tvlo_get_pci_attrib: ", nullptr},
+        FailingStep{"Firmware", "<Fail call=\"tvlo_upgrade_firmware\" code=\"8\"/>",
+                    OPEN_STAGE_FIRMWARE, 8, 3,
+                    "Board 0: Loading Firmware... tvlo_upgrade_firmware: ",
+                    "0:Board 0: Loading Firmware..."},
+        FailingStep{"FirmwareThrows", "<Throw call=\"tvlo_upgrade_firmware\"/>",
+                    OPEN_STAGE_FIRMWARE, TVLO_ERR_FAILED, 3,
+                    "Board 0: Loading Firmware... tvlo_upgrade_firmware: ",
+                    "0:Board 0: Loading Firmware..."},
+        FailingStep{
+            "Connect", "<Fail call=\"tvlo_board_connect_ex\" code=\"3\"/>", OPEN_STAGE_CONNECT, 3,
+            4, "Using video standard: D1 PAL tvlo_board_connect_ex: ", "0:Board 0: Connecting..."},
+        FailingStep{"ConnectThrows", "<Throw call=\"tvlo_board_connect_ex\"/>", OPEN_STAGE_CONNECT,
+                    TVLO_ERR_FAILED, 4, "Using video standard: D1 PAL tvlo_board_connect_ex: ",
+                    "0:Board 0: Connecting..."},
+        FailingStep{"Attributes", "<Fail call=\"tvlo_get_board_attributes\" code=\"7\"/>",
+                    OPEN_STAGE_CONNECT, 7, 5,
+                    "Board 0: Getting Attributes... tvlo_get_board_attributes: ",
+                    "0:Board 0: Getting Board Attributes..."},
+        FailingStep{"Configuration", "<Fail call=\"tvlo_get_board_config\" code=\"7\"/>",
+                    OPEN_STAGE_CONNECT, 7, 6,
+                    "Board 0: Getting Configuration... tvlo_get_board_config: ",
+                    "0:Board 0: Getting Board Attributes..."},
+        FailingStep{"FirmwareVersion", "<Fail call=\"tvlo_get_firmware_version\" code=\"1\"/>",
+                    OPEN_STAGE_CONNECT, 1, 7,
+                    "Board 0: Getting FW and Bootloader version info... "
+                    "tvlo_get_firmware_version: ",
+                    "0:Board 0: Getting Firmware Information..."},
+        FailingStep{"DateTime", "<Fail call=\"tvlo_set_date_time\" code=\"12\"/>",
+                    OPEN_STAGE_CONNECT, 12, 8,
+                    "Board 0: Sending elapsed time since midnight 1/1/1970 in seconds... "
+                    "tvlo_set_date_time: ",
+                    "1:Success"},
+        // The temperature signal is not needed: the board still comes up.
+        FailingStep{"TemperatureSignal",
+                    "<Fail call=\"tvlo_enable_temperature_signal\" code=\"1\"/>", OPEN_STAGE_OK, 1,
+                    9,
+                    "Board 0: Enabling board temperature reading... "
+                    "tvlo_enable_temperature_signal: ",
+                    "1:Success"}),
+    [](const testing::TestParamInfo<FailingStep>& info) { return std::string(info.param.name); });
 
 TEST_F(BringUpTest, FailedPciReadLeavesTheBoardUnknown)
 {
@@ -179,34 +194,42 @@ TEST_F(BringUpTest, FailedPciReadLeavesTheBoardUnknown)
     EXPECT_EQ(JournalCalls(), std::vector<std::string>{"tvlo_get_pci_attrib"});
 }
 
-TEST_F(BringUpTest, ConfigurationStagesStopBeforeTheLibraryIsTouchedAgain)
+struct ConfigurationStage {
+    const char* name;
+    const char* config; // null: no file
+    int32_t stage;
+};
+
+class ConfigurationStageTest : public BringUpTest,
+                               public testing::WithParamInterface<ConfigurationStage> {};
+
+TEST_P(ConfigurationStageTest, StopsBeforeTheLibraryIsTouchedAgain)
 {
-    struct Case {
-        const char* config; // null: no file
-        int32_t stage;
-    };
-    const Case cases[] = {
-        {nullptr, CONFIG_LOAD_FAILED},
-        {"<Talvero/>", CONFIG_NO_ENTRIES},
-        {"<Talvero><G><Board Value=\"515\"/></G></Talvero>", CONFIG_BOARD_NOT_LISTED},
-    };
-    for (const Case& c : cases) {
-        TearDown();
-        SetUp();
-        StartOneBoard();
-        std::filesystem::remove(ConfigPath());
-        if (c.config != nullptr)
-            WriteConfig(c.config);
-        TalveroBoard board;
-        const OpenResult result = board.Open(0);
-        EXPECT_EQ(result.stage, c.stage);
-        EXPECT_EQ(result.code, 0);
-        EXPECT_EQ(JournalCalls(), std::vector<std::string>{"tvlo_get_pci_attrib"});
-        std::vector<std::string> entries = GoodEntries(FirmwarePath());
-        entries.resize(2);
-        EXPECT_EQ(DebugLog(), Log(entries));
-    }
+    const ConfigurationStage& c = GetParam();
+    StartOneBoard();
+    std::filesystem::remove(ConfigPath());
+    if (c.config != nullptr)
+        WriteConfig(c.config);
+    TalveroBoard board;
+    const OpenResult result = board.Open(0);
+    EXPECT_EQ(result.stage, c.stage);
+    EXPECT_EQ(result.code, 0);
+    EXPECT_EQ(JournalCalls(), std::vector<std::string>{"tvlo_get_pci_attrib"});
+    std::vector<std::string> entries = GoodEntries(FirmwarePath());
+    entries.resize(2);
+    EXPECT_EQ(DebugLog(), Log(entries));
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Stages, ConfigurationStageTest,
+    testing::Values(ConfigurationStage{"NoFile", nullptr, CONFIG_LOAD_FAILED},
+                    ConfigurationStage{"NoEntries", "<Talvero/>", CONFIG_NO_ENTRIES},
+                    ConfigurationStage{"BoardNotListed",
+                                       "<Talvero><G><Board Value=\"515\"/></G></Talvero>",
+                                       CONFIG_BOARD_NOT_LISTED}),
+    [](const testing::TestParamInfo<ConfigurationStage>& info) {
+        return std::string(info.param.name);
+    });
 
 TEST_F(BringUpTest, RefusedStandardIsRetriedOnceInTheOtherTvSystem)
 {
@@ -242,66 +265,72 @@ TEST_F(BringUpTest, SecondRefusalEndsTheBringUp)
     EXPECT_EQ(DebugLog(), Log(entries));
 }
 
-TEST_F(BringUpTest, D1PermissionAndTvSystemComeFromExactTexts)
+struct StandardTexts {
+    const char* name;
+    const char* entry;
+    const char* root;
+    const char* expected;
+};
+
+class StandardTextsTest : public BringUpTest, public testing::WithParamInterface<StandardTexts> {};
+
+TEST_P(StandardTextsTest, D1PermissionAndTvSystemComeFromExactTexts)
 {
-    struct Case {
-        const char* entry;
-        const char* root;
-        const char* expected;
-    };
-    const Case cases[] = {
-        {"D1=\"1\"", "DefaultVideoStandard=\"PAL\"", "D1 PAL"},
-        {"D1=\"1\"", "DefaultVideoStandard=\"nTsC\"", "D1 NTSC"},
-        {"D1=\"1\"", "DefaultVideoStandard=\"NTSC \"", "D1 PAL"},
-        {"D1=\"1\"", "", "D1 PAL"},
-        {"D1=\"01\"", "", "4CIF PAL"},
-        {"D1=\" 1\"", "", "4CIF PAL"},
-        {"D1=\"1 \"", "", "4CIF PAL"},
-        {"D1=\"true\"", "DefaultVideoStandard=\"ntsc\"", "4CIF NTSC"},
-        {"D1=\"\"", "", "4CIF PAL"},
-        {"", "", "4CIF PAL"},
-    };
-    for (const Case& c : cases) {
-        TearDown();
-        SetUp();
-        StartOneBoard({}, "", c.entry, c.root);
-        TalveroBoard board;
-        EXPECT_EQ(board.Open(0).stage, OPEN_STAGE_OK) << c.entry << " " << c.root;
-        EXPECT_EQ(board.GetVideoStandardName(), c.expected) << c.entry << " " << c.root;
-    }
+    const StandardTexts& c = GetParam();
+    StartOneBoard({}, "", c.entry, c.root);
+    TalveroBoard board;
+    EXPECT_EQ(board.Open(0).stage, OPEN_STAGE_OK);
+    EXPECT_EQ(board.GetVideoStandardName(), c.expected);
 }
 
-TEST_F(BringUpTest, UnreadableStandardsComeFromTheFirmwareName)
+INSTANTIATE_TEST_SUITE_P(
+    Texts, StandardTextsTest,
+    testing::Values(
+        StandardTexts{"D1Pal", "D1=\"1\"", "DefaultVideoStandard=\"PAL\"", "D1 PAL"},
+        StandardTexts{"NtscInAnyCase", "D1=\"1\"", "DefaultVideoStandard=\"nTsC\"", "D1 NTSC"},
+        StandardTexts{"NtscWithBlank", "D1=\"1\"", "DefaultVideoStandard=\"NTSC \"", "D1 PAL"},
+        StandardTexts{"NoDefaultStandard", "D1=\"1\"", "", "D1 PAL"},
+        StandardTexts{"D1LeadingZero", "D1=\"01\"", "", "4CIF PAL"},
+        StandardTexts{"D1LeadingBlank", "D1=\" 1\"", "", "4CIF PAL"},
+        StandardTexts{"D1TrailingBlank", "D1=\"1 \"", "", "4CIF PAL"},
+        StandardTexts{"D1TrueNtsc", "D1=\"true\"", "DefaultVideoStandard=\"ntsc\"", "4CIF NTSC"},
+        StandardTexts{"D1Empty", "D1=\"\"", "", "4CIF PAL"},
+        StandardTexts{"NoD1", "", "", "4CIF PAL"}),
+    [](const testing::TestParamInfo<StandardTexts>& info) { return std::string(info.param.name); });
+
+struct FirmwareName {
+    const char* name;
+    const char* fileName;
+    const char* standards;
+    const char* expected;
+};
+
+class FirmwareNameTest : public BringUpTest, public testing::WithParamInterface<FirmwareName> {};
+
+TEST_P(FirmwareNameTest, UnreadableStandardsComeFromTheFirmwareName)
 {
-    struct Case {
-        const char* fileName;
-        const char* standards;
-        const char* expected;
-    };
-    const Case cases[] = {
-        {"modeB_kva.bin", "0x000C", "CIF PAL"},
-        {"hd_kvh.bin", "0xFF00", "1080p25"},
-        {"kva.bin", "0x00C3", "D1 PAL"},
-    };
-    for (const Case& c : cases) {
-        TearDown();
-        SetUp();
-        const std::string firmware = Root() + "/" + c.fileName;
-        WriteFile(firmware, "image");
-        WriteConfig(ConfigWithEntry("Value=\"514\" D1=\"1\" File=\"" + firmware + "\""));
-        WriteScenario("<Board" + BoardAttributes({{"standards", c.standards}}) +
-                      "><Fail call=\"tvlo_get_supported_vstd\" code=\"1\"/></Board>");
-        StartSdk();
-        TalveroBoard board;
-        EXPECT_EQ(board.Open(0).stage, OPEN_STAGE_OK) << c.fileName;
-        EXPECT_EQ(board.GetVideoStandardName(), c.expected) << c.fileName;
-        EXPECT_NE(DebugLog().find("\r\n[TS]: Board 0: Loading Firmware... Success Talvero Board 0: "
-                                  "tvlo_get_supported_vstd: " +
-                                  ErrorText(1) + "\r\n[TS]: Using video standard: "),
-                  std::string::npos)
-            << c.fileName;
-    }
+    const FirmwareName& c = GetParam();
+    const std::string firmware = Root() + "/" + c.fileName;
+    WriteFile(firmware, "image");
+    WriteConfig(ConfigWithEntry("Value=\"514\" D1=\"1\" File=\"" + firmware + "\""));
+    WriteScenario(SimBoard(std::string("standards=\"") + c.standards + "\"",
+                           "<Fail call=\"tvlo_get_supported_vstd\" code=\"1\"/>", TWO_INPUT_BOARD));
+    StartSdk();
+    TalveroBoard board;
+    EXPECT_EQ(board.Open(0).stage, OPEN_STAGE_OK);
+    EXPECT_EQ(board.GetVideoStandardName(), c.expected);
+    EXPECT_NE(DebugLog().find("\r\n[TS]: Board 0: Loading Firmware... Success Talvero Board 0: "
+                              "tvlo_get_supported_vstd: " +
+                              ErrorText(1) + "\r\n[TS]: Using video standard: "),
+              std::string::npos);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Names, FirmwareNameTest,
+    testing::Values(FirmwareName{"ModeB", "modeB_kva.bin", "0x000C", "CIF PAL"},
+                    FirmwareName{"HighDefinition", "hd_kvh.bin", "0xFF00", "1080p25"},
+                    FirmwareName{"Other", "kva.bin", "0x00C3", "D1 PAL"}),
+    [](const testing::TestParamInfo<FirmwareName>& info) { return std::string(info.param.name); });
 
 TEST_F(BringUpTest, ConfiguredNameWinsOnceTheBoardAttributesAreRead)
 {
@@ -313,9 +342,10 @@ TEST_F(BringUpTest, ConfiguredNameWinsOnceTheBoardAttributesAreRead)
     EXPECT_EQ(
         DebugLog().find("\r\n[TS]: Board 0: Getting PCI attributes... Success: Model is KVA-150"),
         0u);
+}
 
-    TearDown();
-    SetUp();
+TEST_F(BringUpTest, ModelNameStaysWhenTheBringUpStopsBeforeTheConfiguredName)
+{
     StartOneBoard({}, "<Fail call=\"tvlo_upgrade_firmware\" code=\"8\"/>",
                   "D1=\"1\" Name=\"Front door\"");
     TalveroBoard failed;
@@ -349,8 +379,8 @@ TEST_F(BringUpTest, MissingFirmwareFileFailsTheFirmwareStage)
 
 TEST_F(BringUpTest, EveryBoardHandsTheLibraryItsSettingsAgain)
 {
-    WriteScenario("<Board" + BoardAttributes({}) + "/><Board" + BoardAttributes({{"slot", "4"}}) +
-                  "/><Board" + BoardAttributes({{"slot", "5"}}) + "/>");
+    WriteScenario(SimBoard("", "", TWO_INPUT_BOARD) + SimBoard(R"(slot="4")", "", TWO_INPUT_BOARD) +
+                  SimBoard(R"(slot="5")", "", TWO_INPUT_BOARD));
     std::filesystem::create_directories(Root() + "/fw");
     WriteFile(FirmwarePath(), "image");
     WriteConfig(
@@ -382,7 +412,7 @@ TEST_F(BringUpTest, OutsideTextsAreWrittenAsTheyAre)
     WriteFile(firmware, "image");
     WriteConfig(
         ConfigWithEntry("Value=\"514\" D1=\"1\" File=\"" + firmware + "\" Name=\"Cam %s%n\""));
-    WriteScenario("<Board" + BoardAttributes({{"serial", "SN%s\xFF%n"}}) + "/>");
+    WriteScenario(SimBoard("serial=\"SN%s\xFF%n\"", "", TWO_INPUT_BOARD));
     StartSdk();
 
     TalveroBoard board;

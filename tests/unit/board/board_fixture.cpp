@@ -31,41 +31,31 @@ std::string ConfigWithEntry(const std::string& entryAttributes, const std::strin
            entryAttributes + "/>\n  </Boards>\n</Talvero>\n";
 }
 
-std::string BoardAttributes(const std::map<std::string, std::string>& overrides)
-{
-    std::map<std::string, std::string> attributes = {
-        {"slot", "3"},
-        {"deviceId", "0x0202"},
-        {"type", "0x18A20002"},
-        {"serial", "SN0001"},
-        {"revision", "2"},
-        {"vendorId", "0x1D5A"},
-        {"subVendorId", "0x1D5A"},
-        {"subId", "0x0001"},
-        {"videoInputs", "2"},
-        {"audioInputs", "2"},
-        {"audioOutPorts", "1"},
-        {"decoders", "0"},
-        {"encoders", "2"},
-        {"spotMonitors", "1"},
-        {"sensors", "2"},
-        {"relays", "1"},
-        {"standards", "0x00C3"},
-        {"firmware", "5.2.1.4180"},
-        {"firmwareDate", "2026-03-07"},
-        {"bootloader", "1.4"},
-        {"sensorMapA", "0x5"},
-    };
-    for (const auto& [name, value] : overrides)
-        attributes[name] = value;
-    std::string xml;
-    for (const auto& [name, value] : attributes)
-        xml += " " + name + "=\"" + value + "\"";
-    return xml;
-}
+const SimAttributes TWO_INPUT_BOARD = {
+    {"slot", "3"},
+    {"deviceId", "0x0202"},
+    {"type", "0x18A20002"},
+    {"serial", "SN0001"},
+    {"revision", "2"},
+    {"vendorId", "0x1D5A"},
+    {"subVendorId", "0x1D5A"},
+    {"subId", "0x0001"},
+    {"videoInputs", "2"},
+    {"audioInputs", "2"},
+    {"audioOutPorts", "1"},
+    {"decoders", "0"},
+    {"encoders", "2"},
+    {"spotMonitors", "1"},
+    {"sensors", "2"},
+    {"relays", "1"},
+    {"standards", "0x00C3"},
+    {"firmware", "5.2.1.4180"},
+    {"firmwareDate", "2026-03-07"},
+    {"bootloader", "1.4"},
+    {"sensorMapA", "0x5"},
+};
 
-// A fresh folder each time, so that a test may start its world over with
-// TearDown() and SetUp().
+// A fresh folder for each test.
 void BoardTest::SetUp()
 {
     m_folder.emplace("tvlo-board-");
@@ -87,15 +77,15 @@ void BoardTest::TearDown()
     m_folder.reset();
 }
 
-void BoardTest::WriteScenario(const std::string& boardsXml)
+void BoardTest::WriteScenario(const std::string& boards)
 {
-    WriteFile(m_folder->Scenario(), "<Scenario>\n" + boardsXml + "\n</Scenario>\n");
+    m_folder->WriteScenario(boards);
 }
 
 void BoardTest::StartSdk()
 {
     if (!std::filesystem::exists(m_folder->Scenario()))
-        WriteScenario("<Board/>");
+        WriteScenario(SimBoard(""));
     ASSERT_EQ(tvlo_sdk_init(), TVLO_ERR_NONE);
     m_sdkStarted = true;
 }
@@ -113,7 +103,10 @@ void BoardTest::StartOneBoard(const std::map<std::string, std::string>& attribut
     WriteFile(FirmwarePath(), "firmware image");
     WriteConfig(ConfigWithEntry("Value=\"514\" File=\"" + FirmwarePath() + "\" " + entryAttributes,
                                 rootAttributes));
-    WriteScenario("<Board" + BoardAttributes(attributes) + ">" + children + "</Board>");
+    // The given attributes first: inserting keeps them over the defaults.
+    SimAttributes board = attributes;
+    board.insert(TWO_INPUT_BOARD.begin(), TWO_INPUT_BOARD.end());
+    WriteScenario(SimBoard("", children, board));
     StartSdk();
 }
 

@@ -16,6 +16,7 @@
 #include <wx/event.h>
 
 #include "log_text.h"
+#include "scenario_xml.h"
 #include "scoped_environment.h"
 #include "sdk_error_text.h"
 #include "sim_folder.h"
@@ -27,8 +28,9 @@ protected:
     void SetUp() override;
     void TearDown() override;
 
-    // Writes the machine the library is started with; call before StartSdk.
-    void WriteScenario(const std::string& boardsXml);
+    // Writes the machine the library is started with, these <Board>
+    // elements (SimBoard); call before StartSdk.
+    void WriteScenario(const std::string& boards);
     // Starts the library on the scenario written (or a one-board default).
     void StartSdk();
     void WriteConfig(const std::string& xml);
@@ -95,8 +97,10 @@ private:
     void OnMessage(wxCommandEvent& event);
 };
 
-// The scenario attributes of a board: fixed defaults, overridden or extended.
-std::string BoardAttributes(const std::map<std::string, std::string>& overrides);
+// The scenario attributes of the fixture's board: a 2-input KVA-150 (device
+// 514, which ConfigWithEntry's "Value=\"514\"" lists) with 2 sensors, 1 relay
+// and a sensor map.
+extern const SimAttributes TWO_INPUT_BOARD;
 // A well-formed configuration with one entry under one group.
 std::string ConfigWithEntry(const std::string& entryAttributes,
                             const std::string& rootAttributes = "DefaultVideoStandard=\"PAL\"");

@@ -136,23 +136,31 @@ TEST_F(ChannelsTest, BoardWithoutInputsCreatesNothing)
     EXPECT_EQ(board.StopAllChannels(), TVLO_ERR_NONE);
 }
 
-TEST_F(ChannelsTest, InputCountsOutsideWhatTheBoardHoldsAreCut)
+struct ReportedInputs {
+    const char* name;
+    const char* reported;
+    int32_t kept;
+};
+
+class ReportedInputsTest : public ChannelsTest,
+                           public testing::WithParamInterface<ReportedInputs> {};
+
+TEST_P(ReportedInputsTest, CountsOutsideWhatTheBoardHoldsAreCut)
 {
-    struct Case {
-        const char* reported;
-        int32_t kept;
-    };
-    for (const Case& c : {Case{"40", 32}, Case{"-3", 0}}) {
-        TearDown();
-        SetUp();
-        TalveroBoard fresh;
-        StartOneBoard({{"videoInputs", c.reported}});
-        ASSERT_EQ(fresh.Open(0).stage, OPEN_STAGE_OK) << c.reported;
-        EXPECT_EQ(fresh.GetNumVideoInputs(), c.kept);
-        EXPECT_EQ(fresh.GetVideoInputsText(), std::to_string(c.kept));
-        EXPECT_EQ(fresh.GetChannels() == nullptr, c.kept == 0);
-    }
+    const ReportedInputs& c = GetParam();
+    StartOneBoard({{"videoInputs", c.reported}});
+    ASSERT_EQ(board.Open(0).stage, OPEN_STAGE_OK);
+    EXPECT_EQ(board.GetNumVideoInputs(), c.kept);
+    EXPECT_EQ(board.GetVideoInputsText(), std::to_string(c.kept));
+    EXPECT_EQ(board.GetChannels() == nullptr, c.kept == 0);
 }
+
+INSTANTIATE_TEST_SUITE_P(Counts, ReportedInputsTest,
+                         testing::Values(ReportedInputs{"TooMany", "40", 32},
+                                         ReportedInputs{"Negative", "-3", 0}),
+                         [](const testing::TestParamInfo<ReportedInputs>& info) {
+                             return std::string(info.param.name);
+                         });
 
 TEST_F(ChannelsTest, StreamingPassesTheChannelsSizeCodeAndSwitch)
 {
@@ -195,35 +203,38 @@ TEST_F(ChannelsTest, StopEndsAtTheFirstFailure)
     EXPECT_EQ(DebugLog().find("tvlo_stop_chan"), std::string::npos);
 }
 
-TEST_F(ChannelsTest, DisconnectReleasesTheChannelsWhateverTheLibrarySays)
-{
-    struct Case {
-        const char* fault;
-        tvlo_err_t expected;
-    };
-    const Case cases[] = {
-        {"", TVLO_ERR_NONE},
-        {"<Fail call=\"tvlo_board_disconnect\" code=\"7\"/>", 7},
-        {"<Throw call=\"tvlo_board_disconnect\"/>", TVLO_ERR_FAILED},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.fault);
-        TearDown();
-        SetUp();
-        TalveroBoard fresh;
-        StartOneBoard({{"videoInputs", "2"}}, c.fault);
-        ASSERT_EQ(fresh.Open(0).stage, OPEN_STAGE_OK);
-        WriteFile(DebugLogPath(), "");
-        WriteLog("Disconnecting from board 0 - process may take a minute, please wait...", false,
-                 DEBUG_LOG_FILE_NAME);
+struct DisconnectOutcome {
+    const char* name;
+    const char* fault;
+    tvlo_err_t expected;
+};
 
-        EXPECT_EQ(fresh.Disconnect(), c.expected);
-        EXPECT_EQ(fresh.GetChannels(), nullptr);
-        EXPECT_EQ(fresh.GetNumVideoInputs(), 2);
-        std::string expectedLog =
-            "\r\n[TS]: Disconnecting from board 0 - process may take a minute, please wait...";
-        if (c.expected != TVLO_ERR_NONE)
-            expectedLog += " tvlo_board_disconnect: " + ErrorText(c.expected);
-        EXPECT_EQ(DebugLog(), expectedLog);
-    }
+class DisconnectTest : public ChannelsTest,
+                       public testing::WithParamInterface<DisconnectOutcome> {};
+
+TEST_P(DisconnectTest, ReleasesTheChannelsWhateverTheLibrarySays)
+{
+    const DisconnectOutcome& c = GetParam();
+    OpenBoard({{"videoInputs", "2"}}, c.fault);
+    WriteLog("Disconnecting from board 0 - process may take a minute, please wait...", false,
+             DEBUG_LOG_FILE_NAME);
+
+    EXPECT_EQ(board.Disconnect(), c.expected);
+    EXPECT_EQ(board.GetChannels(), nullptr);
+    EXPECT_EQ(board.GetNumVideoInputs(), 2);
+    std::string expectedLog =
+        "\r\n[TS]: Disconnecting from board 0 - process may take a minute, please wait...";
+    if (c.expected != TVLO_ERR_NONE)
+        expectedLog += " tvlo_board_disconnect: " + ErrorText(c.expected);
+    EXPECT_EQ(DebugLog(), expectedLog);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Outcomes, DisconnectTest,
+    testing::Values(
+        DisconnectOutcome{"Success", "", TVLO_ERR_NONE},
+        DisconnectOutcome{"Failure", "<Fail call=\"tvlo_board_disconnect\" code=\"7\"/>", 7},
+        DisconnectOutcome{"Exception", "<Throw call=\"tvlo_board_disconnect\"/>", TVLO_ERR_FAILED}),
+    [](const testing::TestParamInfo<DisconnectOutcome>& info) {
+        return std::string(info.param.name);
+    });
