@@ -25,7 +25,7 @@ struct InputCountCase {
     int inputs;
     std::set<int> shownSlots;
     bool radioShown;
-    uint32_t firstCode, lastCode; // size codes of the first and last channel
+    uint32_t lowCode, highCode; // size codes of channels 0-15 and of channels 16 on
 };
 
 std::set<int> Range(int first, int last)
@@ -63,8 +63,8 @@ TEST_P(BoardInfoTest, WindowIsArrangedForTheInputCount)
     EXPECT_EQ(Access::m_largeRowLine4(frame)->IsShown(), c.shownSlots.count(12) > 0);
 
     const BoardChannel* channels = Board().GetChannels();
-    EXPECT_EQ(channels[0].decimation, c.firstCode);
-    EXPECT_EQ(channels[c.inputs - 1].decimation, c.lastCode);
+    for (int i = 0; i < c.inputs; ++i)
+        EXPECT_EQ(channels[i].decimation, i < 16 ? c.lowCode : c.highCode) << "channel " << i;
 
     // The video status grid shows the board's inputs (all 32 for counts
     // other than 4, 8 and 16).

@@ -135,7 +135,8 @@ TEST_F(EventsTest, BoardComboStaysDisabledWithASingleBoard)
 
 TEST_F(EventsTest, SwitchingBoardsAndViewsWhileFramesFlow)
 {
-    UseScenario(ThreeBoards());
+    // A second 32-input board at position 3.
+    UseScenario(ThreeBoards() + SimBoard(R"(deviceId="0x0204" videoInputs="32")"));
     Mainframe& frame = Start();
     ASSERT_TRUE(FramesFlowFrom(0));
 
@@ -172,6 +173,15 @@ TEST_F(EventsTest, SwitchingBoardsAndViewsWhileFramesFlow)
     ASSERT_TRUE(FramesFlowFrom(tvlo_sim_frames_obtained()));
 
     SelectView(0);
+    EXPECT_EQ(SlotLabels(0, 32), Range(1, 32));
+    EXPECT_EQ(Access::m_viewInputsRadio(frame)->GetSelection(), 0);
+
+    // Another 32-input board, picked while inputs 17-32 are large, opens with
+    // inputs 1-16 large, and the radio box says so.
+    SelectView(1);
+    SelectBoard(3);
+    EXPECT_EQ(Access::m_currentBoard(frame), 3);
+    EXPECT_EQ(Access::m_viewInputsRadio(frame)->GetSelection(), 0);
     EXPECT_EQ(SlotLabels(0, 32), Range(1, 32));
 
     // A board with 12 inputs: only its channels stream; the other slots show

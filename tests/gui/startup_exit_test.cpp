@@ -42,15 +42,17 @@ std::vector<std::string> CallsSince(size_t firstLine)
 }
 
 // Three boards: KVA-150 (device 514), KVS-310 (784) and KVA-250 (592), each
-// with two inputs. The first board's attributes go over its own, and its
-// children (faults) inside it.
+// with two inputs. The first board's attributes go over its own, and each
+// board's children (faults) inside it.
 std::string ThreeBoards(const std::string& firstBoardAttributes = "",
-                        const std::string& firstBoardChildren = "")
+                        const std::string& firstBoardChildren = "",
+                        const std::string& secondBoardChildren = "")
 {
     return SimBoard(R"(slot="3" deviceId="0x0202" type="0x18A20002" videoInputs="2" )" +
                         firstBoardAttributes,
                     firstBoardChildren) +
-           SimBoard(R"(slot="4" deviceId="0x0310" type="0x58511974" videoInputs="2")") +
+           SimBoard(R"(slot="4" deviceId="0x0310" type="0x58511974" videoInputs="2")",
+                    secondBoardChildren) +
            SimBoard(R"(slot="5" deviceId="0x0250" type="0x18A20020" videoInputs="2")");
 }
 
@@ -155,19 +157,41 @@ protected:
     }
 };
 
+struct ProgressAtBox {
+    const char* name;
+    std::string scenario;
+    std::string list; // the progress window's list while the error box is open
+};
+
+class ProgressAtBoxTest : public StartupExitTest,
+                          public testing::WithParamInterface<ProgressAtBox> {};
+
 // The board steps post their progress texts while the discovery blocks; they
-// must not overtake the discovery's own lines while an error box is open.
-TEST_F(StartupExitTest, QueuedProgressWaitsWhileAnErrorBoxIsOpen)
+// must not overtake the discovery's own lines while an error box is open. A
+// board that came up before the failing one has its "Success" on its line.
+TEST_P(ProgressAtBoxTest, ListHoldsTheDiscoverysOwnLinesWhileAnErrorBoxIsOpen)
 {
-    UseScenario(ThreeBoards("", R"(<Fail call="tvlo_board_connect_ex" code="7"/>)"));
+    UseScenario(GetParam().scenario);
     NestedLoopAtMessageBox nestedLoop;
     nestedLoop.Register();
     Discover();
 
     ASSERT_EQ(nestedLoop.progressAtBox.size(), 1u);
-    EXPECT_EQ(nestedLoop.progressAtBox[0],
-              "Searching for Talvero boards... 3 board(s)\nBoard 0: Querying board info...");
+    EXPECT_EQ(nestedLoop.progressAtBox[0], GetParam().list);
 }
+
+const char* const CONNECT_FAILS = R"(<Fail call="tvlo_board_connect_ex" code="7"/>)";
+
+INSTANTIATE_TEST_SUITE_P(
+    FailingBoards, ProgressAtBoxTest,
+    testing::Values(ProgressAtBox{"FirstBoard", ThreeBoards("", CONNECT_FAILS),
+                                  "Searching for Talvero boards... 3 board(s)\n"
+                                  "Board 0: Querying board info..."},
+                    ProgressAtBox{"SecondBoard", ThreeBoards("", "", CONNECT_FAILS),
+                                  "Searching for Talvero boards... 3 board(s)\n"
+                                  "Board 0: Querying board info...Success\n"
+                                  "Board 1: Querying board info..."}),
+    [](const testing::TestParamInfo<ProgressAtBox>& info) { return std::string(info.param.name); });
 
 struct FailingBoard {
     const char* name;
