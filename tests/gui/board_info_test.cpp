@@ -15,6 +15,7 @@
 #include <wx/tooltip.h>
 
 #include "board_window_fixture.h"
+#include "table_test.h"
 #include "talvero_board.h"
 
 using Access = MainframeTestAccess;
@@ -36,7 +37,7 @@ std::set<int> Range(int first, int last)
     return slots;
 }
 
-class BoardInfoTest : public BoardWindowTest, public testing::WithParamInterface<InputCountCase> {};
+using BoardInfoTest = TableTest<BoardWindowTest, InputCountCase>;
 
 TEST_P(BoardInfoTest, WindowIsArrangedForTheInputCount)
 {
@@ -145,8 +146,7 @@ struct TemperatureModel {
     const char* type;
 };
 
-class TemperatureModelTest : public BoardRowsTest,
-                             public testing::WithParamInterface<TemperatureModel> {};
+using TemperatureModelTest = TableTest<BoardRowsTest, TemperatureModel>;
 
 TEST_P(TemperatureModelTest, ShowsBoardTemperatureAndFans)
 {
@@ -157,9 +157,7 @@ TEST_P(TemperatureModelTest, ShowsBoardTemperatureAndFans)
 INSTANTIATE_TEST_SUITE_P(Models, TemperatureModelTest,
                          testing::Values(TemperatureModel{"Kvs310", "0x58511974"},
                                          TemperatureModel{"Kvs320", "0x585119E8"}),
-                         [](const testing::TestParamInfo<TemperatureModel>& info) {
-                             return std::string(info.param.name);
-                         });
+                         CaseName());
 
 TEST_F(BoardRowsTest, TemperaturesShowOnlyWhileThePreviewsRun)
 {

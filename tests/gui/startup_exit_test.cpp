@@ -21,6 +21,7 @@
 #include "scenario_xml.h"
 #include "sdk_error_text.h"
 #include "sim_folder.h"
+#include "table_test.h"
 #include "talvero_board.h"
 
 using Access = MainframeTestAccess;
@@ -163,8 +164,7 @@ struct ProgressAtBox {
     std::string list; // the progress window's list while the error box is open
 };
 
-class ProgressAtBoxTest : public StartupExitTest,
-                          public testing::WithParamInterface<ProgressAtBox> {};
+using ProgressAtBoxTest = TableTest<StartupExitTest, ProgressAtBox>;
 
 // The board steps post their progress texts while the discovery blocks; they
 // must not overtake the discovery's own lines while an error box is open. A
@@ -191,7 +191,7 @@ INSTANTIATE_TEST_SUITE_P(
                                   "Searching for Talvero boards... 3 board(s)\n"
                                   "Board 0: Querying board info...Success\n"
                                   "Board 1: Querying board info..."}),
-    [](const testing::TestParamInfo<ProgressAtBox>& info) { return std::string(info.param.name); });
+    CaseName());
 
 struct FailingBoard {
     const char* name;
@@ -201,8 +201,7 @@ struct FailingBoard {
     std::string message;
 };
 
-class BoardFailureTest : public StartupExitTest,
-                         public testing::WithParamInterface<FailingBoard> {};
+using BoardFailureTest = TableTest<StartupExitTest, FailingBoard>;
 
 TEST_P(BoardFailureTest, TellsWhyTheBoardWasDropped)
 {
@@ -237,7 +236,7 @@ INSTANTIATE_TEST_SUITE_P(
                      "Error: Board Detection Config XML",
                      ErrorText(0) + ":\nDetected board not in \"Talvero.conf\" file. Please try "
                                     "to reinstall tvlo application(s)."}),
-    [](const testing::TestParamInfo<FailingBoard>& info) { return std::string(info.param.name); });
+    CaseName());
 
 TEST_F(StartupExitTest, ExitSequenceHandsBackCallbacksThenBoardsThenLibraryOnce)
 {

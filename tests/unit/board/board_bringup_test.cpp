@@ -4,6 +4,7 @@
 
 #include "board_fixture.h"
 #include "message_bus.h"
+#include "table_test.h"
 #include "talvero_board.h"
 
 namespace {
@@ -105,7 +106,7 @@ struct FailingStep {
     const char* lastProgress;
 };
 
-class FailingStepTest : public BringUpTest, public testing::WithParamInterface<FailingStep> {};
+using FailingStepTest = TableTest<BringUpTest, FailingStep>;
 
 TEST_P(FailingStepTest, StopsTheBringUpWithItsStageAndLog)
 {
@@ -175,7 +176,7 @@ INSTANTIATE_TEST_SUITE_P(
                     "Board 0: Enabling board temperature reading... "
                     "tvlo_enable_temperature_signal: ",
                     "1:Success"}),
-    [](const testing::TestParamInfo<FailingStep>& info) { return std::string(info.param.name); });
+    CaseName());
 
 TEST_F(BringUpTest, FailedPciReadLeavesTheBoardUnknown)
 {
@@ -200,8 +201,7 @@ struct ConfigurationStage {
     int32_t stage;
 };
 
-class ConfigurationStageTest : public BringUpTest,
-                               public testing::WithParamInterface<ConfigurationStage> {};
+using ConfigurationStageTest = TableTest<BringUpTest, ConfigurationStage>;
 
 TEST_P(ConfigurationStageTest, StopsBeforeTheLibraryIsTouchedAgain)
 {
@@ -227,9 +227,7 @@ INSTANTIATE_TEST_SUITE_P(
                     ConfigurationStage{"BoardNotListed",
                                        "<Talvero><G><Board Value=\"515\"/></G></Talvero>",
                                        CONFIG_BOARD_NOT_LISTED}),
-    [](const testing::TestParamInfo<ConfigurationStage>& info) {
-        return std::string(info.param.name);
-    });
+    CaseName());
 
 TEST_F(BringUpTest, RefusedStandardIsRetriedOnceInTheOtherTvSystem)
 {
@@ -272,7 +270,7 @@ struct StandardTexts {
     const char* expected;
 };
 
-class StandardTextsTest : public BringUpTest, public testing::WithParamInterface<StandardTexts> {};
+using StandardTextsTest = TableTest<BringUpTest, StandardTexts>;
 
 TEST_P(StandardTextsTest, D1PermissionAndTvSystemComeFromExactTexts)
 {
@@ -296,7 +294,7 @@ INSTANTIATE_TEST_SUITE_P(
         StandardTexts{"D1TrueNtsc", "D1=\"true\"", "DefaultVideoStandard=\"ntsc\"", "4CIF NTSC"},
         StandardTexts{"D1Empty", "D1=\"\"", "", "4CIF PAL"},
         StandardTexts{"NoD1", "", "", "4CIF PAL"}),
-    [](const testing::TestParamInfo<StandardTexts>& info) { return std::string(info.param.name); });
+    CaseName());
 
 struct FirmwareName {
     const char* name;
@@ -305,7 +303,7 @@ struct FirmwareName {
     const char* expected;
 };
 
-class FirmwareNameTest : public BringUpTest, public testing::WithParamInterface<FirmwareName> {};
+using FirmwareNameTest = TableTest<BringUpTest, FirmwareName>;
 
 TEST_P(FirmwareNameTest, UnreadableStandardsComeFromTheFirmwareName)
 {
@@ -330,7 +328,7 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(FirmwareName{"ModeB", "modeB_kva.bin", "0x000C", "CIF PAL"},
                     FirmwareName{"HighDefinition", "hd_kvh.bin", "0xFF00", "1080p25"},
                     FirmwareName{"Other", "kva.bin", "0x00C3", "D1 PAL"}),
-    [](const testing::TestParamInfo<FirmwareName>& info) { return std::string(info.param.name); });
+    CaseName());
 
 TEST_F(BringUpTest, ConfiguredNameWinsOnceTheBoardAttributesAreRead)
 {

@@ -2,6 +2,7 @@
 #include "board_fixture.h"
 #include "log_files.h"
 #include "message_bus.h"
+#include "table_test.h"
 #include "talvero_board.h"
 
 namespace {
@@ -142,8 +143,7 @@ struct ReportedInputs {
     int32_t kept;
 };
 
-class ReportedInputsTest : public ChannelsTest,
-                           public testing::WithParamInterface<ReportedInputs> {};
+using ReportedInputsTest = TableTest<ChannelsTest, ReportedInputs>;
 
 TEST_P(ReportedInputsTest, CountsOutsideWhatTheBoardHoldsAreCut)
 {
@@ -158,9 +158,7 @@ TEST_P(ReportedInputsTest, CountsOutsideWhatTheBoardHoldsAreCut)
 INSTANTIATE_TEST_SUITE_P(Counts, ReportedInputsTest,
                          testing::Values(ReportedInputs{"TooMany", "40", 32},
                                          ReportedInputs{"Negative", "-3", 0}),
-                         [](const testing::TestParamInfo<ReportedInputs>& info) {
-                             return std::string(info.param.name);
-                         });
+                         CaseName());
 
 TEST_F(ChannelsTest, StreamingPassesTheChannelsSizeCodeAndSwitch)
 {
@@ -209,8 +207,7 @@ struct DisconnectOutcome {
     tvlo_err_t expected;
 };
 
-class DisconnectTest : public ChannelsTest,
-                       public testing::WithParamInterface<DisconnectOutcome> {};
+using DisconnectTest = TableTest<ChannelsTest, DisconnectOutcome>;
 
 TEST_P(DisconnectTest, ReleasesTheChannelsWhateverTheLibrarySays)
 {
@@ -235,6 +232,4 @@ INSTANTIATE_TEST_SUITE_P(
         DisconnectOutcome{"Success", "", TVLO_ERR_NONE},
         DisconnectOutcome{"Failure", "<Fail call=\"tvlo_board_disconnect\" code=\"7\"/>", 7},
         DisconnectOutcome{"Exception", "<Throw call=\"tvlo_board_disconnect\"/>", TVLO_ERR_FAILED}),
-    [](const testing::TestParamInfo<DisconnectOutcome>& info) {
-        return std::string(info.param.name);
-    });
+    CaseName());
