@@ -3,37 +3,17 @@
 #include "talvero_board.h"
 
 #include <climits>
-#include <cstdio>
 #include <cstdlib>
-#include <memory>
 #include <string>
-
-#include <sys/stat.h>
 
 #include <tinyxml.h>
 #include <wx/intl.h>
 
 #include "platform.h"
 #include "sdk_text.h"
+#include "xml_file.h"
 
 namespace {
-
-struct FileCloser {
-    void operator()(std::FILE* file) const { std::fclose(file); }
-};
-
-// Loads the configuration document. Anything but a readable regular file
-// fails: a folder of that name would otherwise read as an endless file.
-bool LoadConfigDocument(const std::string& path, TiXmlDocument& document)
-{
-    const std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), "rb"));
-    if (!file)
-        return false;
-    struct stat status;
-    if (::fstat(fileno(file.get()), &status) != 0 || !S_ISREG(status.st_mode))
-        return false;
-    return document.LoadFile(file.get());
-}
 
 // The DebugFlag attribute as a signed decimal number: leading blanks and an
 // optional sign, up to the first character that is not a digit; 0 when it is
@@ -61,11 +41,13 @@ wxString AttributeText(const TiXmlElement& element, const wxString& name)
 int TalveroBoard::ReadConfigFile(int32_t deviceId, wxString& file, wxString& d1,
                                  wxString& defaultStandard, wxString& name)
 {
-    const std::string path = BytesFromText(PlatformWindowsDirectory() + "/talvero.conf");
+    const std::string path = PlatformWindowsDirectory() + "/talvero.conf";
     const std::string key = std::to_string(deviceId);
 
+    // Anything but a regular file that TinyXML accepts fails alike: a folder,
+    // a FIFO, a file nested too deep to parse.
     TiXmlDocument document;
-    if (!LoadConfigDocument(path, document))
+    if (LoadXmlFile(path, document) != XmlFileResult::LOADED)
         return CONFIG_LOAD_FAILED;
 
     // A document with nothing but a declaration or comments has no entries.

@@ -4,10 +4,13 @@
 #ifndef TVLO_PLATFORM_H
 #define TVLO_PLATFORM_H
 
+#include <string>
+
 #include <wx/string.h>
 
-// The Windows directory: $WINDIR when set and not empty, else "/etc".
-wxString PlatformWindowsDirectory();
+// The Windows directory: the bytes of $WINDIR when set and not empty (a name
+// need not be valid UTF-8), else "/etc".
+std::string PlatformWindowsDirectory();
 
 // The user's Documents folder, as wxStandardPaths reports it (XDG on Linux).
 wxString PlatformDocumentsDirectory();

@@ -4,11 +4,11 @@
 
 #include <wx/stdpaths.h>
 
-wxString PlatformWindowsDirectory()
+std::string PlatformWindowsDirectory()
 {
     const char* dir = std::getenv("WINDIR");
     if (dir != nullptr && *dir != '\0')
-        return wxString::FromUTF8(dir);
+        return dir;
     return "/etc";
 }
 

@@ -1,13 +1,15 @@
 #include "scenario_loader.h"
 
-#include <sys/stat.h>
 #include <tinyxml.h>
 
 #include <charconv>
+#include <chrono>
 #include <cmath>
 #include <limits>
 
+#include "event_thread.h"
 #include "fault_rules.h"
+#include "xml_file.h"
 
 namespace tvlo {
 namespace {
@@ -53,6 +55,7 @@ public:
             field = T(ParseInteger(name, Raw(name), int64_t(std::numeric_limits<T>::min()),
                                    uint64_t(std::numeric_limits<T>::max())));
     }
+    // A time from now that the event thread's clock can hold.
     double Seconds(const char* name) const
     {
         const char* text = Raw(name);
@@ -61,6 +64,9 @@ public:
         auto result = std::from_chars(text, end, value);
         if (result.ec != std::errc() || result.ptr != end || !std::isfinite(value) || value < 0)
             Fail(Describe(name, text) + " is not a number of seconds");
+        if (value > MAX_SECONDS)
+            Fail(Describe(name, text) + " is out of range (0 to " +
+                 std::to_string(int64_t(MAX_SECONDS)) + " seconds)");
         return value;
     }
     // Numbers separated by `separator`, each within [0, max of its place].
@@ -90,6 +96,11 @@ public:
     }
 
 private:
+    // Half of what the clock holds: the other half is the clock's own reading
+    // (time since boot) that a time from now is added to.
+    static constexpr double MAX_SECONDS =
+        std::chrono::duration<double>(EventThread::Clock::duration::max()).count() / 2;
+
     static std::string Describe(const char* name, const char* text)
     {
         return std::string("attribute ") + name + "=\"" + text + "\"";
@@ -325,17 +336,22 @@ std::string Located(const std::string& path, int row, const std::string& message
 
 bool LoadScenario(const std::string& path, MachineSetup& setup, std::string& error)
 {
-    struct stat info;
-    if (stat(path.c_str(), &info) != 0) {
-        error = Located(path, 0, "cannot be opened (no such file)");
+    TiXmlDocument document;
+    switch (LoadXmlFile(path, document, TIXML_ENCODING_UTF8)) {
+    case XmlFileResult::LOADED:
+        break;
+    case XmlFileResult::CANNOT_OPEN:
+        error = Located(path, 0, "cannot be opened");
         return false;
-    }
-    if (!S_ISREG(info.st_mode)) {
+    case XmlFileResult::NOT_REGULAR_FILE:
         error = Located(path, 0, "is not a regular file");
         return false;
-    }
-    TiXmlDocument document;
-    if (!document.LoadFile(path, TIXML_ENCODING_UTF8)) {
+    case XmlFileResult::TOO_MANY_TAGS:
+        error = Located(path, 0,
+                        "has more than " + std::to_string(MAX_XML_START_TAGS) +
+                            " tags, too many to parse safely");
+        return false;
+    case XmlFileResult::NOT_XML:
         error = Located(path, document.ErrorRow(),
                         std::string("not valid XML: ") + document.ErrorDesc());
         return false;

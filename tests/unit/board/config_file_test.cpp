@@ -1,8 +1,11 @@
 // Looking a board up in talvero.conf by its PCI device id.
 #include <filesystem>
 
+#include <sys/stat.h>
+
 #include "board_fixture.h"
 #include "talvero_board.h"
+#include "xml_file.h"
 
 namespace {
 
@@ -96,12 +99,60 @@ TEST_F(ConfigFileTest, ResultsOfBrokenOrUnmatchedFiles)
     }
 }
 
-TEST_F(ConfigFileTest, AFolderInPlaceOfTheFileFailsToLoad)
+TEST_F(ConfigFileTest, AnythingButARegularFileFailsToLoadAtOnce)
 {
-    std::filesystem::create_directory(ConfigPath());
-    const Lookup lookup = Read();
-    EXPECT_EQ(lookup.result, CONFIG_LOAD_FAILED);
-    EXPECT_EQ(lookup.defaultStandard, "untouched");
+    struct Case {
+        const char* what;
+        int (*make)(const char* path);
+    };
+    const Case cases[] = {
+        {"folder", [](const char* path) { return mkdir(path, 0700); }},
+        // Nobody writes to it: opening must not wait for a writer.
+        {"FIFO", [](const char* path) { return mkfifo(path, 0600); }},
+    };
+    for (const Case& c : cases) {
+        std::filesystem::remove(ConfigPath());
+        ASSERT_EQ(c.make(ConfigPath().c_str()), 0) << c.what;
+        const Lookup lookup = Read();
+        EXPECT_EQ(lookup.result, CONFIG_LOAD_FAILED) << c.what;
+        EXPECT_EQ(lookup.defaultStandard, "untouched") << c.what;
+    }
+}
+
+// TinyXML parses nesting recursively; a file that could nest past the stack
+// is refused before parsing, however it spends its tags.
+TEST_F(ConfigFileTest, FilesWithMoreTagsThanTheLimitFailToLoad)
+{
+    const std::string entry = "<G><Board Value=\"514\" File=\"fw\"/></G>";
+    const auto withFillers = [&](size_t fillers, const std::string& filler) {
+        std::string xml = "<Talvero>" + entry;
+        for (size_t i = 0; i < fillers; ++i)
+            xml += filler;
+        return xml + "</Talvero>";
+    };
+    std::string nested = "<Talvero>";
+    for (int level = 0; level < 100000; ++level)
+        nested += "<G>";
+
+    struct Case {
+        const char* what;
+        std::string xml;
+        int expected;
+    };
+    // The root, the group and the entry are three tags.
+    const Case cases[] = {
+        {"as many tags as allowed", withFillers(MAX_XML_START_TAGS - 3, "<G/>"),
+         CONFIG_BOARD_FOUND},
+        {"one tag more", withFillers(MAX_XML_START_TAGS - 2, "<G/>"), CONFIG_LOAD_FAILED},
+        {"comments count too", withFillers(MAX_XML_START_TAGS - 2, "<!---->"), CONFIG_LOAD_FAILED},
+        {"100000 levels deep", nested, CONFIG_LOAD_FAILED},
+    };
+    for (const Case& c : cases) {
+        WriteConfig(c.xml);
+        const Lookup lookup = Read();
+        EXPECT_EQ(lookup.result, c.expected) << c.what;
+        EXPECT_EQ(lookup.file, c.expected == CONFIG_BOARD_FOUND ? "fw" : "untouched") << c.what;
+    }
 }
 
 TEST_F(ConfigFileTest, RootAttributesAreReadEvenWithoutAMatch)

@@ -12,7 +12,7 @@
 #include "scoped_environment.h"
 #include "test_files.h"
 
-TEST(WindowsDirectory, FollowsWindirOrFallsBackToEtc)
+TEST(WindowsDirectory, IsTheBytesOfWindirOrEtc)
 {
     struct Case {
         const char* windir;
@@ -20,12 +20,13 @@ TEST(WindowsDirectory, FollowsWindirOrFallsBackToEtc)
     };
     const Case cases[] = {
         {"/tmp/windows", "/tmp/windows"},
+        {"/tmp/win\xFF\xFE", "/tmp/win\xFF\xFE"}, // not UTF-8: the bytes as they are
         {"", "/etc"},
         {nullptr, "/etc"},
     };
     for (const Case& c : cases) {
         ScopedEnvironment env("WINDIR", c.windir);
-        EXPECT_EQ(PlatformWindowsDirectory().ToStdString(), c.expected)
+        EXPECT_EQ(PlatformWindowsDirectory(), c.expected)
             << "WINDIR=" << (c.windir ? c.windir : "(unset)");
     }
 }

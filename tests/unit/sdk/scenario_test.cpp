@@ -2,6 +2,8 @@
 #include <cstring>
 #include <stdexcept>
 
+#include <sys/stat.h>
+
 #include "sdk_test_support.h"
 
 namespace sdktest {
@@ -81,6 +83,9 @@ TEST_F(ScenarioTest, BoardCountAndInitErrorOverrideTheMachine)
 
 TEST_F(ScenarioTest, BrokenFilesFailInitWithOneClearLine)
 {
+    std::string nested = "<Scenario>";
+    for (int level = 0; level < 100000; ++level)
+        nested += "<Board>";
     struct Case {
         const char* what;
         const char* xml;      // nullptr: the file does not exist
@@ -101,6 +106,13 @@ TEST_F(ScenarioTest, BrokenFilesFailInitWithOneClearLine)
         {"bad time",
          "<Scenario><Board><Event at=\"soon\" kind=\"sensors\" map=\"1\"/></Board></Scenario>",
          "not a number of seconds"},
+        {"time the clock cannot hold",
+         "<Scenario><Board><Event at=\"1e18\" kind=\"sensors\" map=\"1\"/></Board></Scenario>",
+         "attribute at=\"1e18\" is out of range"},
+        {"period the clock cannot hold",
+         "<Scenario><Board><Event every=\"1e18\" kind=\"sensors\" map=\"1\"/></Board></Scenario>",
+         "attribute every=\"1e18\" is out of range"},
+        {"nested too deep to parse", nested.c_str(), "too many to parse"},
         {"unknown attribute", "<Scenario><Board colour=\"red\"/></Scenario>",
          "unknown attribute colour"},
         {"unknown element", "<Scenario><Boards/></Scenario>", "<Boards> does not belong"},
@@ -129,10 +141,17 @@ TEST_F(ScenarioTest, BrokenFilesFailInitWithOneClearLine)
         EXPECT_LT(tvlo_get_board_count(), 0);
         EXPECT_EQ(TVLO_ERR_NONE, tvlo_sdk_close());
     }
-    setenv("TVLO_SIM_SCENARIO", m_dir.Path("").c_str(), 1); // a folder
-    testing::internal::CaptureStderr();
-    EXPECT_EQ(TVLO_ERR_SCENARIO, tvlo_sdk_init());
-    EXPECT_NE(std::string::npos, testing::internal::GetCapturedStderr().find("not a regular file"));
+    // A folder, and a FIFO that nobody writes to (opening it must not wait).
+    const std::string fifo = m_dir.Path("fifo.xml");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    for (const std::string& path : {m_dir.Path(""), fifo}) {
+        setenv("TVLO_SIM_SCENARIO", path.c_str(), 1);
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(TVLO_ERR_SCENARIO, tvlo_sdk_init());
+        EXPECT_NE(std::string::npos,
+                  testing::internal::GetCapturedStderr().find("not a regular file"));
+        EXPECT_EQ(TVLO_ERR_NONE, tvlo_sdk_close());
+    }
 }
 
 TEST_F(ScenarioTest, ScriptedFailuresHitTheNamedCalls)
