@@ -63,6 +63,26 @@ std::string Timestamp()
     return std::string(text, length);
 }
 
+// Opens the log at path for writing, with the extra open flags, when it is a
+// regular file of its own that is not read-only; else returns -1. A symbolic
+// link, a FIFO, a device or a file with a second name would carry the entries
+// into another file, and opening a FIFO would wait for a reader. The write
+// bits are checked here because root passes the system's permission check.
+int OpenWritableLog(const std::string& path, int flags)
+{
+    const int fd =
+        ::open(path.c_str(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | flags, 0666);
+    if (fd < 0)
+        return -1;
+    struct stat status;
+    if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode) || status.st_nlink != 1 ||
+        (status.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
 bool WriteAll(int fd, const std::string& bytes)
 {
     size_t done = 0;
@@ -82,8 +102,9 @@ bool CreateLog(const wxString& name)
     const std::string path = LogPath(name);
     if (path.empty())
         return false;
-    const FileDescriptor file(::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
-    return file.IsOpen();
+    // Truncated only once it is known to be a log that may be written.
+    const FileDescriptor file(OpenWritableLog(path, O_CREAT));
+    return file.IsOpen() && ::ftruncate(file.Get(), 0) == 0;
 }
 
 void WriteLog(const wxString& text, bool continueLine, const wxString& name)
@@ -92,9 +113,8 @@ void WriteLog(const wxString& text, bool continueLine, const wxString& name)
     if (path.empty())
         return;
     // No O_CREAT: a log that is missing stays missing.
-    const FileDescriptor file(::open(path.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC));
-    struct stat status;
-    if (!file.IsOpen() || ::fstat(file.Get(), &status) != 0 || !S_ISREG(status.st_mode))
+    const FileDescriptor file(OpenWritableLog(path, O_APPEND));
+    if (!file.IsOpen())
         return;
 
     std::string bytes = continueLine ? " " : "\r\n[" + Timestamp() + "]: ";

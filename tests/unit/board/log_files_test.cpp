@@ -3,6 +3,7 @@
 #include <cstring>
 #include <ctime>
 #include <filesystem>
+#include <functional>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -75,27 +76,59 @@ TEST_F(LogFilesTest, SdkErrorIsCallNameColonAndTheLibraryText)
                               std::string(tvlo_get_error_text(TVLO_ERR_FILE_OPEN)));
 }
 
-TEST_F(LogFilesTest, ALogThatCannotBeWrittenGetsNothing)
+TEST_F(LogFilesTest, ADeletedLogIsNotCreatedAgain)
 {
-    // Deleted while running: not created again.
     std::filesystem::remove(DebugLogPath());
     WriteLog("lost", false, DEBUG_LOG_FILE_NAME);
     EXPECT_FALSE(std::filesystem::exists(DebugLogPath()));
-
-    // A folder in its place.
-    std::filesystem::create_directory(DebugLogPath());
-    WriteLog("lost", false, DEBUG_LOG_FILE_NAME);
-    EXPECT_TRUE(std::filesystem::is_directory(DebugLogPath()));
-    EXPECT_FALSE(CreateLog(DEBUG_LOG_FILE_NAME));
 }
 
-TEST_F(LogFilesTest, AReadOnlyLogGetsNothing)
+// What stands in place of the log is neither truncated nor written, nor is
+// any file behind it, whoever runs the program (root passes the system's
+// permission check); opening a FIFO that nobody reads must not wait.
+TEST_F(LogFilesTest, AnythingButAWritableRegularFileOfItsOwnGetsNothing)
 {
-    if (geteuid() == 0)
-        GTEST_SKIP() << "root writes to read-only files";
-    chmod(DebugLogPath().c_str(), 0444);
-    WriteLog("lost", false, DEBUG_LOG_FILE_NAME);
-    EXPECT_EQ(ReadFile(DebugLogPath()), "");
+    namespace fs = std::filesystem;
+    const std::string other = DocumentsDir() + "/other.txt";
+    // Reading a FIFO would wait for a writer.
+    const auto content = [](const std::string& path) {
+        return fs::is_regular_file(fs::symlink_status(path)) ? ReadFile(path) : std::string();
+    };
+    struct Case {
+        const char* what;
+        std::function<void(const std::string& log)> make;
+    };
+    const Case cases[] = {
+        {"folder", [](const std::string& log) { fs::create_directory(log); }},
+        {"link to another file", [&](const std::string& log) { fs::create_symlink(other, log); }},
+        {"link to no file",
+         [&](const std::string& log) { fs::create_symlink(DocumentsDir() + "/none", log); }},
+        {"second name of another file",
+         [&](const std::string& log) { fs::create_hard_link(other, log); }},
+        {"FIFO", [](const std::string& log) { ASSERT_EQ(mkfifo(log.c_str(), 0600), 0); }},
+        {"read-only file",
+         [](const std::string& log) {
+             WriteFile(log, "previous run");
+             chmod(log.c_str(), 0444);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove(DebugLogPath());
+        WriteFile(other, "another file");
+        c.make(DebugLogPath());
+        const fs::file_status before = fs::symlink_status(DebugLogPath());
+        const std::string contentBefore = content(DebugLogPath());
+
+        EXPECT_FALSE(CreateLog(DEBUG_LOG_FILE_NAME));
+        WriteLog("lost", false, DEBUG_LOG_FILE_NAME);
+        WriteLog("lost", true, DEBUG_LOG_FILE_NAME);
+
+        EXPECT_EQ(fs::symlink_status(DebugLogPath()).type(), before.type());
+        EXPECT_EQ(content(DebugLogPath()), contentBefore);
+        EXPECT_EQ(ReadFile(other), "another file");
+        EXPECT_FALSE(fs::exists(DocumentsDir() + "/none"));
+    }
 }
 
 TEST_F(LogFilesTest, LibraryBytesPassThroughUnchanged)
