@@ -63,7 +63,7 @@ void Mainframe::ShowBoardInfo()
     ArrangeVideoArea(inputs);
 
     BoardChannel* channels = board->GetChannels();
-    for (int i = 0; channels && i < inputs; ++i)
+    for (int i = 0; i < board->GetNumChannelRecords(); ++i)
         channels[i].SetCode(ChannelSizeCode(inputs, i));
 
     for (int slot = 0; slot < PREVIEW_SLOT_COUNT; ++slot)

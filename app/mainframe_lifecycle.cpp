@@ -68,7 +68,7 @@ void Mainframe::OnStartTimer(wxTimerEvent& /*event*/)
     for (const auto& each : m_boards)
         each->CreateVideoChannels();
     // Every input of the board shown streams, whatever the slots show.
-    for (int channel = 0; channel < board->GetNumVideoInputs(); ++channel)
+    for (int channel = 0; channel < board->GetNumChannelRecords(); ++channel)
         board->StreamRawVideo(channel, true);
 
     if (m_boardCount > 1)
@@ -93,7 +93,7 @@ void Mainframe::StopPreviews()
 
     TalveroBoard* board = CurrentBoard();
     if (board != nullptr && board->AreChannelsCreated()) {
-        for (int channel = 0; channel < board->GetNumVideoInputs(); ++channel)
+        for (int channel = 0; channel < board->GetNumChannelRecords(); ++channel)
             board->StreamRawVideo(channel, false);
     }
 }

@@ -196,7 +196,7 @@ void Mainframe::AssignChannels()
 
 BoardChannel* Mainframe::ChannelRecord(TalveroBoard* board, int channel)
 {
-    if (channel < 0 || !board || channel >= board->GetNumVideoInputs())
+    if (channel < 0 || !board || channel >= board->GetNumChannelRecords())
         return nullptr;
     BoardChannel* channels = board->GetChannels();
     return channels ? &channels[channel] : nullptr;

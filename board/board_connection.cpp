@@ -12,16 +12,6 @@
 #include "message_bus.h"
 #include "sdk_call.h"
 
-namespace {
-
-// A count the library reports, kept within what the board object holds.
-int32_t Bounded(int32_t count, int32_t most)
-{
-    return std::clamp(count, 0, most);
-}
-
-} // namespace
-
 tvlo_err_t TalveroBoard::Connect()
 {
     const uint32_t board = static_cast<uint32_t>(m_boardIndex);
@@ -102,11 +92,13 @@ tvlo_err_t TalveroBoard::ReadBoardConfig()
         return result;
 
     // The records carry the standard the board runs, not necessarily the one
-    // it was connected with. Counts beyond what the board object holds are
-    // cut, so no loop over them runs past a record or a state bit.
+    // it was connected with. The counts are kept as reported; loops over the
+    // channels run over the records.
     m_currentVideoStandard = config.video_std;
-    m_numVideoInputs = Bounded(config.num_video_inputs, MAX_VIDEO_INPUTS);
-    m_channels.assign(static_cast<size_t>(m_numVideoInputs), BoardChannel());
+    m_numVideoInputs = config.num_video_inputs;
+    m_channels.assign(
+        static_cast<size_t>(std::clamp<int32_t>(m_numVideoInputs, 0, MAX_CHANNEL_RECORDS)),
+        BoardChannel());
     for (BoardChannel& channel : m_channels)
         channel.Init(m_currentVideoStandard, 1);
 
@@ -115,8 +107,8 @@ tvlo_err_t TalveroBoard::ReadBoardConfig()
     m_numDecoders = config.num_decoders;
     m_numEncoders = config.num_encoders;
     m_numSpotMonitors = config.num_spot_monitors;
-    m_numSensors = Bounded(config.num_sensors, MAX_SENSORS);
-    m_numRelays = Bounded(config.num_relays, MAX_RELAYS);
+    m_numSensors = config.num_sensors;
+    m_numRelays = config.num_relays;
     m_streamParam = tvlo_get_vstd_stream_param(m_currentVideoStandard);
 
     LogAppend(m_successText);

@@ -3,6 +3,8 @@
 // maps during bring-up.
 #include "talvero_board.h"
 
+#include <algorithm>
+
 #include <wx/intl.h>
 
 #include "debug_log.h"
@@ -39,16 +41,20 @@ bool TalveroBoard::GetRelayState(int32_t index) const
     return IsStateIndex(index, MAX_RELAYS) && m_relayStates.test(static_cast<size_t>(index));
 }
 
+// Sensors beyond the 16 state bits keep no state.
 void TalveroBoard::ApplySensorStateMap(uint32_t map)
 {
-    for (int32_t i = 0; i < m_numSensors; ++i)
+    const int32_t count = std::min<int32_t>(m_numSensors, MAX_SENSORS);
+    for (int32_t i = 0; i < count; ++i)
         SetSensorState(i, (map >> i) & 1u);
 }
 
+// A map has a bit for each of the first 32 sensors.
 void TalveroBoard::SetAllSensorBits(SensorMap which)
 {
     uint32_t& map = which == SensorMap::A ? m_sensorMapA : m_sensorMapB;
-    for (int32_t i = 0; i < m_numSensors; ++i)
+    const int32_t count = std::min<int32_t>(m_numSensors, SENSOR_MAP_BITS);
+    for (int32_t i = 0; i < count; ++i)
         map |= 1u << i;
 }
 

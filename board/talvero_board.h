@@ -38,11 +38,16 @@ struct OpenResult {
     int32_t stage;
 };
 
-// The most inputs, sensors and relays a board object keeps records for.
+// The board object keeps the counts the library reports as they are; only
+// what has fixed room is bounded: the state bits of 16 sensors and 16
+// relays, the 32 bits of a sensor map, and the channel records, of which a
+// channel definition's 8-bit channel number can address 256.
 enum : int32_t {
-    MAX_VIDEO_INPUTS = 32,
+    MAX_VIDEO_INPUTS = 32, // the inputs the window previews
     MAX_SENSORS = 16,
     MAX_RELAYS = 16,
+    SENSOR_MAP_BITS = 32,
+    MAX_CHANNEL_RECORDS = 256,
 };
 
 // The record of one video input of a board.
@@ -126,6 +131,8 @@ public:
     int32_t GetNumVideoInputs() const { return m_numVideoInputs; }
     int32_t GetNumSensors() const { return m_numSensors; }
     int32_t GetNumRelays() const { return m_numRelays; }
+    // The channel records: the video inputs, as far as they can be addressed.
+    int32_t GetNumChannelRecords() const { return static_cast<int32_t>(m_channels.size()); }
     int32_t GetDebugFlag() const { return m_debugFlag; }
     // The record of input i is element i; null when the board has no records.
     BoardChannel* GetChannels() { return m_channels.empty() ? nullptr : m_channels.data(); }

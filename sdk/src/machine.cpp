@@ -355,7 +355,7 @@ tvlo_err_t Machine::ReadRegister(tvlo_chan_handle_t handle, uint8_t unit, uint8_
         const uint32_t inUnit = address >> 4;
         const uint32_t input = c.input / 16 * 16 + unit * 4u + inUnit;
         if ((address & 0x0F) == 0x0E && inUnit < 4 && int32_t(input) < b.setup.profile.videoInputs)
-            *value = (b.videoPresent >> input) & 1 ? REGISTER_VIDEO : REGISTER_NO_VIDEO;
+            *value = HasVideo(b, input) ? REGISTER_VIDEO : REGISTER_NO_VIDEO;
         return TVLO_ERR_NONE;
     });
 }
@@ -417,7 +417,7 @@ tvlo_err_t Machine::GetFrame(tvlo_chan_handle_t handle, uint8_t kind, uint32_t s
             return TVLO_ERR_INVALID_PARAM;
         if (!c.streaming)
             return TVLO_ERR_NOT_STREAMING;
-        if (!((b.videoPresent >> c.input) & 1))
+        if (!HasVideo(b, c.input))
             return TVLO_ERR_NO_VIDEO;
         if (c.outstanding >= MAX_OUTSTANDING_FRAMES_PER_CHANNEL)
             return TVLO_ERR_FAILED;

@@ -111,6 +111,12 @@ private:
         std::string firmwareFile;
     };
 
+    // Whether the input has video; inputs from 64 on never have.
+    static bool HasVideo(const BoardState& b, uint32_t input)
+    {
+        return input < 64 && ((b.videoPresent >> input) & 1);
+    }
+
     struct Channel {
         tvlo_chan_handle_t handle;
         uint32_t board;

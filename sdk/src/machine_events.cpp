@@ -108,7 +108,7 @@ void Machine::VideoToggleStep(uint32_t board, uint64_t, Notifications& out)
             return entry.second.board == board && entry.second.input == input;
         });
     if (hasChannel)
-        SetVideo(board, input, !((b.videoPresent >> input) & 1), out);
+        SetVideo(board, input, !HasVideo(b, input), out);
 }
 
 // A new channel on an input with video reports that video once, as a board
@@ -120,7 +120,7 @@ void Machine::DetectionReportStep(uint32_t board, uint64_t, Notifications& out)
         if (channel.board != board || channel.detectionReported)
             continue;
         channel.detectionReported = true;
-        if (channel.input >= 64 || !((b.videoPresent >> channel.input) & 1))
+        if (!HasVideo(b, channel.input))
             continue;
         Notification n{Notification::VideoAlarm};
         n.handle = handle;

@@ -225,8 +225,7 @@ void ReadProfile(const Attributes& a, BoardProfile& p)
             a.Fail("serial is longer than 16 characters");
     }
     a.Read("revision", p.revision);
-    if (a.Has("videoInputs"))
-        p.videoInputs = int32_t(a.Integer("videoInputs", INT32_MIN, 64));
+    a.Read("videoInputs", p.videoInputs);
     a.Read("audioInputs", p.audioInputs);
     a.Read("audioOutPorts", p.audioOutPorts);
     a.Read("sensors", p.sensors);

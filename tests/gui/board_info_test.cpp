@@ -1,5 +1,6 @@
 // The Current Board Information panel: the window arranged for each input
 // count, the rows of a board's identity, and the temperature and fan rows.
+#include <algorithm>
 #include <set>
 #include <string>
 #include <vector>
@@ -56,7 +57,8 @@ TEST_P(BoardInfoTest, WindowIsArrangedForTheInputCount)
         EXPECT_EQ(panels[slot].channelLabel->GetLabel(),
                   hasChannel ? std::to_string(++channel) : "-1");
     }
-    EXPECT_EQ(channel, c.inputs);
+    EXPECT_EQ(channel, std::min(c.inputs, PREVIEW_SLOT_COUNT));
+    EXPECT_EQ(Access::m_videoInputsValue(frame)->GetLabel(), std::to_string(c.inputs));
 
     EXPECT_EQ(Access::m_viewInputsRadio(frame)->IsShown(), c.radioShown);
     EXPECT_EQ(Access::m_smallRowLine(frame)->IsShown(), c.shownSlots.count(16) > 0);
@@ -87,7 +89,8 @@ INSTANTIATE_TEST_SUITE_P(InputCounts, BoardInfoTest,
                                          InputCountCase{8, {0, 1, 2, 4, 5, 6, 8, 9}, false, 1, 1},
                                          InputCountCase{12, Range(0, 31), false, 1, 1},
                                          InputCountCase{16, Range(0, 15), false, 1, 1},
-                                         InputCountCase{32, Range(0, 31), true, 2, 4}),
+                                         InputCountCase{32, Range(0, 31), true, 2, 4},
+                                         InputCountCase{40, Range(0, 31), false, 1, 1}),
                          [](const testing::TestParamInfo<InputCountCase>& info) {
                              return std::to_string(info.param.inputs) + "Inputs";
                          });

@@ -68,7 +68,7 @@ TEST_P(IoSectionsTest, SectionsShowTheBoardsCounts)
 
 INSTANTIATE_TEST_SUITE_P(Counts, IoSectionsTest,
                          testing::Values(CountCase{0, 0}, CountCase{4, 2}, CountCase{8, 2},
-                                         CountCase{12, 6}, CountCase{16, 6}),
+                                         CountCase{12, 6}, CountCase{16, 6}, CountCase{20, 6}),
                          [](const testing::TestParamInfo<CountCase>& info) {
                              return "Count" + std::to_string(info.param.count);
                          });

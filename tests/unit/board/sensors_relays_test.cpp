@@ -75,18 +75,30 @@ TEST_F(SensorsTest, BoardWithoutSensorsNeverReadsThem)
     EXPECT_EQ(SensorStates(board), "0000000000000000");
 }
 
-TEST_F(SensorsTest, MoreThanSixteenSensorsAndRelaysAreCutToSixteen)
+// The counts and the 32-bit maps stay whole; only the state bits hold 16.
+TEST_F(SensorsTest, MoreThanSixteenSensorsAndRelaysKeepTheirCountsAndMaps)
 {
-    StartOneBoard(
-        {{"sensors", "20"}, {"relays", "40"}, {"sensorMapA", "0"}, {"sensorStates", "0xFFFFF"}});
-    TalveroBoard board;
-    ASSERT_EQ(board.Open(0).stage, OPEN_STAGE_OK);
-    EXPECT_EQ(board.GetNumSensors(), 16);
-    EXPECT_EQ(board.GetNumRelays(), 16);
-    const std::vector<std::string> configs = JournalLines("tvlo_config_sensors");
-    ASSERT_EQ(configs.size(), 1u);
-    EXPECT_TRUE(HasArgument(configs[0], "0xFFFF")) << configs[0];
-    EXPECT_EQ(SensorStates(board), "1111111111111111");
+    struct Case {
+        const char* sensors;
+        const char* configuredMap;
+    };
+    for (const Case& c : {Case{"20", "0xFFFFF"}, Case{"40", "0xFFFFFFFF"}}) {
+        SCOPED_TRACE(c.sensors);
+        TearDown();
+        SetUp();
+        StartOneBoard({{"sensors", c.sensors},
+                       {"relays", "40"},
+                       {"sensorMapA", "0"},
+                       {"sensorStates", "0xFFFFF"}});
+        TalveroBoard board;
+        ASSERT_EQ(board.Open(0).stage, OPEN_STAGE_OK);
+        EXPECT_EQ(board.GetNumSensors(), std::stoi(c.sensors));
+        EXPECT_EQ(board.GetNumRelays(), 40);
+        const std::vector<std::string> configs = JournalLines("tvlo_config_sensors");
+        ASSERT_EQ(configs.size(), 1u);
+        EXPECT_TRUE(HasArgument(configs[0], c.configuredMap)) << configs[0];
+        EXPECT_EQ(SensorStates(board), "1111111111111111");
+    }
 }
 
 TEST_F(SensorsTest, StateMapTouchesOnlyTheBoardsSensors)

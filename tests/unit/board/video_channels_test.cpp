@@ -137,26 +137,32 @@ TEST_F(ChannelsTest, BoardWithoutInputsCreatesNothing)
     EXPECT_EQ(board.StopAllChannels(), TVLO_ERR_NONE);
 }
 
+// The count stays as reported; the records stop where an 8-bit channel
+// number can no longer address them.
 struct ReportedInputs {
     const char* name;
     const char* reported;
-    int32_t kept;
+    int32_t records;
 };
 
 using ReportedInputsTest = TableTest<ChannelsTest, ReportedInputs>;
 
-TEST_P(ReportedInputsTest, CountsOutsideWhatTheBoardHoldsAreCut)
+TEST_P(ReportedInputsTest, CountsAreKeptAndRecordsAreBoundedByTheChannelNumber)
 {
     const ReportedInputs& c = GetParam();
     StartOneBoard({{"videoInputs", c.reported}});
     ASSERT_EQ(board.Open(0).stage, OPEN_STAGE_OK);
-    EXPECT_EQ(board.GetNumVideoInputs(), c.kept);
-    EXPECT_EQ(board.GetVideoInputsText(), std::to_string(c.kept));
-    EXPECT_EQ(board.GetChannels() == nullptr, c.kept == 0);
+    EXPECT_EQ(board.GetNumVideoInputs(), std::stoi(c.reported));
+    EXPECT_EQ(board.GetVideoInputsText(), c.reported);
+    EXPECT_EQ(board.GetNumChannelRecords(), c.records);
+    EXPECT_EQ(board.GetChannels() == nullptr, c.records == 0);
+    EXPECT_EQ(board.CreateVideoChannels(), TVLO_ERR_NONE);
+    EXPECT_EQ(JournalLines("tvlo_create_chan_ex").size(), size_t(c.records));
 }
 
 INSTANTIATE_TEST_SUITE_P(Counts, ReportedInputsTest,
-                         testing::Values(ReportedInputs{"TooMany", "40", 32},
+                         testing::Values(ReportedInputs{"MoreThanTheSlots", "40", 40},
+                                         ReportedInputs{"MoreThanAChannelNumberHolds", "300", 256},
                                          ReportedInputs{"Negative", "-3", 0}),
                          CaseName());
 
