@@ -7,7 +7,6 @@
 #include <memory>
 #include <utility>
 
-#include <wx/app.h>
 #include <wx/combobox.h>
 #include <wx/intl.h>
 #include <wx/msgdlg.h>
@@ -18,6 +17,9 @@
 #include "talvero_board.h"
 
 namespace {
+
+// More boards than any machine holds: the library failed to count them.
+const int MAX_BOARD_COUNT = 256;
 
 // What the user is told about a board that failed its bring-up.
 struct BoardFailureMessage {
@@ -77,16 +79,13 @@ BoardFailureMessage DescribeBoardFailure(const TalveroBoard& board, int index,
 }
 
 // Shows a start-up error and waits until the user closes it. GTK's message
-// box runs a nested event loop; the progress texts that the boards have
-// queued must wait for the real one, so that the progress window shows its
-// lines in the order the discovery wrote them.
+// box runs a nested event loop, which handles the events queued so far; the
+// progress window holds the boards' progress texts meanwhile (see Create).
+// Suspending the queue instead would keep the loop's idle handling busy for
+// as long as the box is open.
 void ShowStartupError(const wxString& text, const wxString& caption)
 {
-    if (wxTheApp != nullptr)
-        wxTheApp->SuspendProcessingOfPendingEvents();
     wxMessageBox(text, caption, wxOK | wxCENTRE, nullptr);
-    if (wxTheApp != nullptr)
-        wxTheApp->ResumeProcessingOfPendingEvents();
 }
 
 void ShowNoBoardError()
@@ -127,6 +126,7 @@ bool Mainframe::Create(wxWindow* parent, wxWindowID id, const wxString& caption,
     UpdateProgress(preparing, false);
     ShowBoardInfo();
     m_progressDlg->Show(false);
+    m_progressDlg->ReleaseBusLines();
 
     m_uiReady = true;
     return true;
@@ -145,17 +145,21 @@ void Mainframe::StartSdk()
     WriteLog(m_successText, true, DEBUG_LOG_FILE_NAME);
 }
 
-// The progress window is created hidden; the search shows it.
+// The progress window is created hidden; the search shows it. The texts the
+// boards post while the discovery runs join its list only after the
+// discovery's own lines, when the discovery is over.
 void Mainframe::CreateProgressWindow()
 {
     m_progressDlg = new TalveroBoardProgressDlg();
     m_progressDlg->Create(this, ID_PROGRESS_DIALOG, _("Talvero Board Setup Progress"),
                           wxDefaultPosition, wxSize(315, 160),
                           wxCAPTION | wxSYSTEM_MENU | wxTAB_TRAVERSAL);
+    m_progressDlg->HoldBusLines();
 }
 
-// Shows the search and returns the library's board count. No board at all
-// ends the process; a negative count is shown and leaves nothing to bring up.
+// Shows the search and returns the library's board count. No board at all,
+// or more than any machine holds, ends the process; a negative count is
+// shown and leaves nothing to bring up.
 int Mainframe::CountBoards()
 {
     WriteLog(_("Getting Talvero board count..."), false, DEBUG_LOG_FILE_NAME);
@@ -173,6 +177,10 @@ int Mainframe::CountBoards()
     const wxString found = wxString::Format(_(" %d board(s)"), count);
     WriteLog(found, true, DEBUG_LOG_FILE_NAME);
     UpdateProgress(found, true);
+    if (count > MAX_BOARD_COUNT) {
+        ShowNoBoardError();
+        ExitOnFailure();
+    }
     return count;
 }
 

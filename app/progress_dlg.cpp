@@ -33,6 +33,8 @@ void TalveroBoardProgressDlg::Init()
     m_taskLabel = nullptr;
     m_taskList = nullptr;
     m_lineOpen = false;
+    m_holdingBusLines = false;
+    m_heldBusLines.clear();
 }
 
 bool TalveroBoardProgressDlg::Create(wxWindow* parent, wxWindowID id, const wxString& title,
@@ -76,9 +78,26 @@ void TalveroBoardProgressDlg::ClearTasks()
     m_taskList->Clear();
 }
 
+void TalveroBoardProgressDlg::HoldBusLines()
+{
+    m_holdingBusLines = true;
+}
+
+void TalveroBoardProgressDlg::ReleaseBusLines()
+{
+    m_holdingBusLines = false;
+    for (const auto& [text, sameLine] : m_heldBusLines)
+        AddTask(text, sameLine);
+    m_heldBusLines.clear();
+}
+
 void TalveroBoardProgressDlg::OnProgressEvent(wxCommandEvent& event)
 {
-    AddTask(event.GetString(), event.GetInt() == PROGRESS_SAME_LINE);
+    const bool sameLine = event.GetInt() == PROGRESS_SAME_LINE;
+    if (m_holdingBusLines)
+        m_heldBusLines.emplace_back(event.GetString(), sameLine);
+    else
+        AddTask(event.GetString(), sameLine);
 }
 
 wxString TalveroBoardProgressDlg::GetTasksText() const

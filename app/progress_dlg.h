@@ -3,6 +3,9 @@
 #ifndef TVLO_APP_PROGRESS_DLG_H
 #define TVLO_APP_PROGRESS_DLG_H
 
+#include <utility>
+#include <vector>
+
 #include <wx/dialog.h>
 
 class wxStaticText;
@@ -26,6 +29,14 @@ public:
     void AddTask(wxString text, bool sameLine);
     void ClearTasks();
 
+    // While the bus lines are held, the TOPIC_PROGRESS texts that arrive are
+    // kept back, in order, instead of joining the list; releasing appends
+    // them and lets later ones through. The start-up discovery holds them so
+    // that a nested event loop (a message box) cannot mix them into the
+    // discovery's own lines.
+    void HoldBusLines();
+    void ReleaseBusLines();
+
     void OnProgressEvent(wxCommandEvent& event);
 
     // The task list's whole content (for tests and support).
@@ -35,6 +46,8 @@ private:
     wxStaticText* m_taskLabel;
     wxTextCtrl* m_taskList;
     bool m_lineOpen; // some text was appended since construction or ClearTasks
+    bool m_holdingBusLines;
+    std::vector<std::pair<wxString, bool>> m_heldBusLines; // text, sameLine
 };
 
 #endif // TVLO_APP_PROGRESS_DLG_H

@@ -14,6 +14,8 @@
 #include <stdexcept>
 #include <thread>
 
+#include <gtest/gtest.h>
+
 #include "journal_lines.h"
 #include "log_text.h"
 
@@ -80,6 +82,11 @@ void ProgramRun::SetConfig(const std::string& xml)
     m_folder.WriteConfiguration(xml);
 }
 
+void ProgramRun::SetVariable(const std::string& name, const std::string& value)
+{
+    m_variables[name] = value;
+}
+
 void ProgramRun::Start(const std::vector<std::string>& arguments)
 {
     // The environment of the test, with the run's own folders. The Documents
@@ -97,6 +104,8 @@ void ProgramRun::Start(const std::vector<std::string>& arguments)
     for (const auto& [name, value] : m_folder.Variables(scenario))
         variables[name] = value;
     variables["NO_AT_BRIDGE"] = "1";
+    for (const auto& [name, value] : m_variables)
+        variables[name] = value;
 
     std::vector<std::string> environment;
     for (const auto& [name, value] : variables)
@@ -167,6 +176,37 @@ void ProgramRun::ChooseFileExit(const std::string& window) const
     Shell("xdotool mousemove --window " + window + " 15 12 click 1");
     Pause(500);
     Shell("xdotool key Down Return");
+}
+
+int ProgramRun::CloseThroughFileExit()
+{
+    const std::string window = WaitForWindow("tVLO Control Center");
+    if (window.empty()) {
+        ADD_FAILURE() << "the main window did not show";
+        return -1;
+    }
+    EXPECT_TRUE(WaitForJournal("tvlo_stream_raw_video")) << "the previews did not start";
+    // A click that comes before the menu bar takes it is tried again.
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        ChooseFileExit(window);
+        if (Ended(10))
+            break;
+    }
+    return WaitForExit();
+}
+
+double ProgramRun::CpuSeconds() const
+{
+    // Fields 14 and 15 of /proc/<pid>/stat, in clock ticks; the second field,
+    // the program's name in brackets, ends at the last ')'.
+    const std::string stat = ReadFile("/proc/" + std::to_string(m_pid) + "/stat");
+    std::istringstream fields(stat.substr(stat.rfind(')') + 2));
+    std::string field;
+    for (int number = 3; number < 14; ++number)
+        fields >> field;
+    long userTicks = 0, systemTicks = 0;
+    fields >> userTicks >> systemTicks;
+    return double(userTicks + systemTicks) / double(sysconf(_SC_CLK_TCK));
 }
 
 std::string ProgramRun::WindowGeometry(const std::string& window) const

@@ -8,6 +8,7 @@
 
 #include <sys/types.h>
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -27,6 +28,10 @@ public:
     // Replaces the sample talvero.conf; @FIRMWARE_DIR@ stands for the folder
     // of the firmware files.
     void SetConfig(const std::string& xml);
+    // Sets a variable of the program's environment, over the run's own.
+    void SetVariable(const std::string& name, const std::string& value);
+    // The run's folder: home, Windows directory, scenario and journal.
+    const SimFolder& Folder() const { return m_folder; }
 
     void Start(const std::vector<std::string>& arguments = {});
 
@@ -37,6 +42,12 @@ public:
     bool AnswerMessageBox(const std::string& caption, int timeoutSeconds = 20) const;
     // Opens the menu bar's first menu (File) and picks its first item.
     void ChooseFileExit(const std::string& window) const;
+    // Waits for the main window, lets the deferred start run, and closes the
+    // program through File, Exit; returns its exit status (a failure of the
+    // running test, and -1, when the window does not show).
+    int CloseThroughFileExit();
+    // The processor time, user and system, the program has used so far.
+    double CpuSeconds() const;
     // "x y width height" of a window, as the X server places it.
     std::string WindowGeometry(const std::string& window) const;
     std::string ScreenSize() const;
@@ -57,6 +68,7 @@ public:
 
 private:
     SimFolder m_folder{"tvlo-e2e-"};
+    std::map<std::string, std::string> m_variables;
     pid_t m_pid = -1;
     int m_exitStatus = -1;
 };

@@ -6,7 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "program_run.h"
@@ -91,6 +93,12 @@ std::vector<StartupFailure> StartupFailures()
          Entry("Initializing Talvero SDK... Success") +
              Entry("Getting Talvero board count... Fail: 0 boards detected. @CLOSE@") +
              Entry("Exiting...")},
+        {"BoardCountBeyondAnyMachine",
+         R"(<Scenario boardCount="257"/>)",
+         nullptr,
+         {noBoard},
+         Entry("Initializing Talvero SDK... Success") +
+             Entry("Getting Talvero board count...  257 board(s) @CLOSE@") + Entry("Exiting...")},
         {"NegativeBoardCount",
          R"(<Scenario boardCount="-2"/>)",
          nullptr,
@@ -171,25 +179,6 @@ INSTANTIATE_TEST_SUITE_P(Rows, StartupFailureTest, testing::ValuesIn(StartupFail
                              return std::string(info.param.name);
                          });
 
-// Waits for the main window, lets the deferred start run, and closes the
-// program through File, Exit; returns its exit status.
-int CloseThroughFileExit(ProgramRun& run)
-{
-    const std::string window = run.WaitForWindow("tVLO Control Center");
-    if (window.empty()) {
-        ADD_FAILURE() << "the main window did not show";
-        return -1;
-    }
-    EXPECT_TRUE(run.WaitForJournal("tvlo_stream_raw_video")) << "the previews did not start";
-    // A click that comes before the menu bar takes it is tried again.
-    for (int attempt = 0; attempt < 3; ++attempt) {
-        run.ChooseFileExit(window);
-        if (run.Ended(10))
-            break;
-    }
-    return run.WaitForExit();
-}
-
 // The calls from the exit sequence's first one on: the callbacks put back,
 // then the boards, then the library.
 std::vector<std::string> ExitCalls(const std::vector<std::string>& journal)
@@ -227,7 +216,7 @@ TEST(StartupExitTest, NormalRunClosedThroughFileExit)
         EXPECT_TRUE(EndsWith(geometry, " 1024 768")) << geometry;
     }
 
-    EXPECT_EQ(CloseThroughFileExit(run), 0);
+    EXPECT_EQ(run.CloseThroughFileExit(), 0);
 
     const std::string log = run.Log("tvloCC_debug.log");
     EXPECT_TRUE(StartsWith(log, Entry("Initializing Talvero SDK... Success") +
@@ -272,8 +261,14 @@ TEST(StartupExitTest, BoardThatFailsIsDroppedWhileTheOthersComeUp)
                        </Scenario>)");
     run.Start();
 
+    // A box that waits for the user costs no processor time: a generous
+    // bound, far below the whole second a busy loop takes.
+    ASSERT_FALSE(run.WaitForWindow("Error: Load Board Firmware").empty());
+    const double before = run.CpuSeconds();
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    EXPECT_LT(run.CpuSeconds() - before, 0.3);
     ASSERT_TRUE(run.AnswerMessageBox("Error: Load Board Firmware"));
-    EXPECT_EQ(CloseThroughFileExit(run), 0);
+    EXPECT_EQ(run.CloseThroughFileExit(), 0);
 
     const std::string log = run.Log("tvloCC_debug.log");
     EXPECT_NE(log.find(Entry(ErrorText(8) +

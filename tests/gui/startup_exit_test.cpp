@@ -178,6 +178,15 @@ TEST_P(ProgressAtBoxTest, ListHoldsTheDiscoverysOwnLinesWhileAnErrorBoxIsOpen)
 
     ASSERT_EQ(nestedLoop.progressAtBox.size(), 1u);
     EXPECT_EQ(nestedLoop.progressAtBox[0], GetParam().list);
+    // Once the discovery is over, the texts held while the box was open follow
+    // its lines, in the order the boards posted them.
+    gui_test::PumpEvents();
+    const std::string after = Access::m_progressDlg(*m_frame)->GetTasksText().utf8_string();
+    EXPECT_EQ(after.rfind("Preparing User Interface...\nBoard 0: Loading Firmware...Success\n"
+                          "Board 0: Connecting...\n",
+                          0),
+              0u)
+        << after;
 }
 
 const char* const CONNECT_FAILS = R"(<Fail call="tvlo_board_connect_ex" code="7"/>)";
