@@ -15,6 +15,7 @@
 #include <string>
 
 #include "program_run.h"
+#include "table_test.h"
 
 namespace fs = std::filesystem;
 
@@ -118,7 +119,7 @@ std::vector<HostileFile> HostileFiles()
     };
 }
 
-class HostileFileTest : public testing::TestWithParam<HostileFile> {};
+using HostileFileTest = TableTest<testing::Test, HostileFile>;
 
 TEST_P(HostileFileTest, HasItsOutcomeAndChangesNoOtherFile)
 {
@@ -139,9 +140,6 @@ TEST_P(HostileFileTest, HasItsOutcomeAndChangesNoOtherFile)
     EXPECT_EQ(Snapshot(run, row.hostileLog), before);
 }
 
-INSTANTIATE_TEST_SUITE_P(Rows, HostileFileTest, testing::ValuesIn(HostileFiles()),
-                         [](const testing::TestParamInfo<HostileFile>& info) {
-                             return std::string(info.param.name);
-                         });
+INSTANTIATE_TEST_SUITE_P(Rows, HostileFileTest, testing::ValuesIn(HostileFiles()), CaseName());
 
 } // namespace

@@ -1,5 +1,6 @@
 // Sensor maps at bring-up and the sensor and relay state bits.
 #include "board_fixture.h"
+#include "table_test.h"
 #include "talvero_board.h"
 
 namespace {
@@ -76,30 +77,35 @@ TEST_F(SensorsTest, BoardWithoutSensorsNeverReadsThem)
 }
 
 // The counts and the 32-bit maps stay whole; only the state bits hold 16.
-TEST_F(SensorsTest, MoreThanSixteenSensorsAndRelaysKeepTheirCountsAndMaps)
+struct ManySensors {
+    const char* name;
+    const char* sensors;
+    const char* configuredMap;
+};
+
+using ManySensorsTest = TableTest<SensorsTest, ManySensors>;
+
+TEST_P(ManySensorsTest, CountsAndMapsStayWholeWhileTheStateBitsHoldSixteen)
 {
-    struct Case {
-        const char* sensors;
-        const char* configuredMap;
-    };
-    for (const Case& c : {Case{"20", "0xFFFFF"}, Case{"40", "0xFFFFFFFF"}}) {
-        SCOPED_TRACE(c.sensors);
-        TearDown();
-        SetUp();
-        StartOneBoard({{"sensors", c.sensors},
-                       {"relays", "40"},
-                       {"sensorMapA", "0"},
-                       {"sensorStates", "0xFFFFF"}});
-        TalveroBoard board;
-        ASSERT_EQ(board.Open(0).stage, OPEN_STAGE_OK);
-        EXPECT_EQ(board.GetNumSensors(), std::stoi(c.sensors));
-        EXPECT_EQ(board.GetNumRelays(), 40);
-        const std::vector<std::string> configs = JournalLines("tvlo_config_sensors");
-        ASSERT_EQ(configs.size(), 1u);
-        EXPECT_TRUE(HasArgument(configs[0], c.configuredMap)) << configs[0];
-        EXPECT_EQ(SensorStates(board), "1111111111111111");
-    }
+    const ManySensors& c = GetParam();
+    StartOneBoard({{"sensors", c.sensors},
+                   {"relays", "40"},
+                   {"sensorMapA", "0"},
+                   {"sensorStates", "0xFFFFF"}});
+    TalveroBoard board;
+    ASSERT_EQ(board.Open(0).stage, OPEN_STAGE_OK);
+    EXPECT_EQ(board.GetNumSensors(), std::stoi(c.sensors));
+    EXPECT_EQ(board.GetNumRelays(), 40);
+    const std::vector<std::string> configs = JournalLines("tvlo_config_sensors");
+    ASSERT_EQ(configs.size(), 1u);
+    EXPECT_TRUE(HasArgument(configs[0], c.configuredMap)) << configs[0];
+    EXPECT_EQ(SensorStates(board), "1111111111111111");
 }
+
+INSTANTIATE_TEST_SUITE_P(Counts, ManySensorsTest,
+                         testing::Values(ManySensors{"Twenty", "20", "0xFFFFF"},
+                                         ManySensors{"FortyFillTheWholeMap", "40", "0xFFFFFFFF"}),
+                         CaseName());
 
 TEST_F(SensorsTest, StateMapTouchesOnlyTheBoardsSensors)
 {
