@@ -1,5 +1,6 @@
-// Colour conversion: every kernel set against a double-precision evaluation
-// of the equations, the status codes and what odd sizes leave alone.
+// Colour conversion: the portable kernels against a double-precision
+// evaluation of the equations, every other kernel set against the portable
+// one byte for byte, the status codes and what odd sizes leave alone.
 #include <algorithm>
 #include <cmath>
 
@@ -78,31 +79,16 @@ double limited(double value)
     return ::testing::AssertionSuccess();
 }
 
-class ConvertTest : public EachKernel {};
+// Widths around the vector steps (16, 32, 64 pixels) and odd sizes.
+const struct {
+    int width, height;
+} EQUATION_SIZES[] = {{1, 1},     {2, 2},     {3, 5},     {16, 2},     {34, 6},
+                      {66, 4},    {97, 3},    {130, 66},  {127, 129},  {190, 2},
+                      {352, 288}, {720, 576}, {721, 577}, {1920, 1080}};
 
-TEST_P(ConvertTest, RandomPicturesMatchTheEquations)
-{
-    struct Size {
-        int width, height;
-    };
-    // Widths around the vector steps (16, 32, 64 pixels) and odd sizes.
-    const Size sizes[] = {{1, 1},     {2, 2},     {3, 5},     {16, 2},     {34, 6},
-                          {66, 4},    {97, 3},    {130, 66},  {127, 129},  {190, 2},
-                          {352, 288}, {720, 576}, {721, 577}, {1920, 1080}};
-    unsigned seed = 1;
-    for (const Size& s : sizes) {
-        SCOPED_TRACE(::testing::Message() << s.width << " x " << s.height);
-        const Planes planes = Planes::random(s.width, s.height, seed += 3);
-        const Converted c = convert(planes);
-        const bool odd = s.width % 2 != 0 || s.height % 2 != 0;
-        EXPECT_EQ(c.status, odd ? IMGKIT_WARN_ODD_SIZE : IMGKIT_OK);
-        EXPECT_TRUE(matchesEquations(planes, c.rgb));
-    }
-}
-
-// Every U, V pair, each with luma 0, 255 and two others: covers the
-// limiting at both ends of every channel.
-TEST_P(ConvertTest, EveryChromaPairMatchesTheEquations)
+// Every U, V pair, each with luma 0, 255 and two others: covers the limiting
+// at both ends of every channel.
+Planes everyChromaPair()
 {
     Planes planes(512, 512);
     const std::vector<uint8_t> noise = randomBytes(planes.y.size(), 7);
@@ -118,12 +104,33 @@ TEST_P(ConvertTest, EveryChromaPairMatchesTheEquations)
             planes.u[size_t(j) * 256 + i] = uint8_t(i);
             planes.v[size_t(j) * 256 + i] = uint8_t(j);
         }
+    return planes;
+}
+
+class ConvertPortableTest : public PortableKernel {};
+
+TEST_F(ConvertPortableTest, RandomPicturesMatchTheEquations)
+{
+    unsigned seed = 1;
+    for (const auto& s : EQUATION_SIZES) {
+        SCOPED_TRACE(::testing::Message() << s.width << " x " << s.height);
+        const Planes planes = Planes::random(s.width, s.height, seed += 3);
+        const Converted c = convert(planes);
+        const bool odd = s.width % 2 != 0 || s.height % 2 != 0;
+        EXPECT_EQ(c.status, odd ? IMGKIT_WARN_ODD_SIZE : IMGKIT_OK);
+        EXPECT_TRUE(matchesEquations(planes, c.rgb));
+    }
+}
+
+TEST_F(ConvertPortableTest, EveryChromaPairMatchesTheEquations)
+{
+    const Planes planes = everyChromaPair();
     const Converted c = convert(planes);
     EXPECT_EQ(c.status, IMGKIT_OK);
     EXPECT_TRUE(matchesEquations(planes, c.rgb));
 }
 
-TEST_P(ConvertTest, GreyGivesTheLumaExactly)
+TEST_F(ConvertPortableTest, GreyGivesTheLumaExactly)
 {
     Planes planes(256, 2);
     for (int x = 0; x < 256; ++x) {
@@ -140,7 +147,36 @@ TEST_P(ConvertTest, GreyGivesTheLumaExactly)
                 << "pixel " << i << " channel " << channel;
 }
 
-INSTANTIATE_FOR_EACH_KERNEL(ConvertTest);
+class ConvertVectorTest : public EachVectorKernel {
+protected:
+    void ExpectPortableBytes(const Planes& planes)
+    {
+        const Converted portable = WithPortableKernels([&] { return convert(planes); });
+        const Converted c = convert(planes);
+        EXPECT_EQ(c.status, portable.status);
+        EXPECT_TRUE(sameBytes(portable.rgb, c.rgb, 3 * size_t(planes.width)));
+    }
+};
+
+// Random pictures of every size of the table and of the equations' test,
+// and every chroma pair at the limits.
+TEST_P(ConvertVectorTest, GivesThePortableBytes)
+{
+    unsigned seed = 100;
+    for (int width : COMPARED_WIDTHS)
+        for (int height : COMPARED_HEIGHTS) {
+            SCOPED_TRACE(::testing::Message() << width << " x " << height);
+            ExpectPortableBytes(Planes::random(width, height, seed += 3));
+        }
+    for (const auto& s : EQUATION_SIZES) {
+        SCOPED_TRACE(::testing::Message() << s.width << " x " << s.height);
+        ExpectPortableBytes(Planes::random(s.width, s.height, seed += 3));
+    }
+    SCOPED_TRACE("every chroma pair");
+    ExpectPortableBytes(everyChromaPair());
+}
+
+INSTANTIATE_FOR_EACH_VECTOR_KERNEL(ConvertVectorTest);
 
 TEST(ConvertArguments, BadArgumentsAreRefusedAndTouchNothing)
 {

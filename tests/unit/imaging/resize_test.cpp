@@ -1,7 +1,9 @@
-// Resize: every kernel set against a double-precision bilinear resize with
-// pixel centres aligned and edges clamped, and the refused arguments.
+// Resize: the portable kernels against a double-precision bilinear resize
+// with pixel centres aligned and edges clamped, every other kernel set
+// against the portable one byte for byte, and the refused arguments.
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 
 #include "kernel_fixture.h"
 
@@ -73,35 +75,93 @@ int resize(const Picture& src, Picture& dst)
                                     scratch.data());
 }
 
-class ResizeTest : public EachKernel {};
+struct ResizeCase {
+    int srcWidth, srcHeight, dstWidth, dstHeight;
+};
 
-TEST_P(ResizeTest, RandomPicturesMatchBilinear)
+const ResizeCase BILINEAR_CASES[] = {
+    {1, 1, 1, 1},         {1, 1, 5, 3},
+    {3, 2, 1, 1},         {2, 2, 7, 5},
+    {5, 3, 2, 2},         {17, 13, 64, 48},
+    {9, 40, 250, 7},      {250, 1, 33, 2},
+    {720, 576, 240, 180}, {720, 576, 120, 90},
+    {352, 288, 240, 180}, {352, 288, 703, 577},
+    {1920, 1080, 7, 5},   {1920, 1080, 1919, 1081},
+};
+
+// A random picture, its row padding too, which no kernel may read.
+Picture randomSource(int width, int height, unsigned seed)
 {
-    struct Case {
-        int srcWidth, srcHeight, dstWidth, dstHeight;
-    };
-    const Case cases[] = {
-        {1, 1, 1, 1},         {1, 1, 5, 3},
-        {3, 2, 1, 1},         {2, 2, 7, 5},
-        {5, 3, 2, 2},         {17, 13, 64, 48},
-        {9, 40, 250, 7},      {250, 1, 33, 2},
-        {720, 576, 240, 180}, {720, 576, 120, 90},
-        {352, 288, 240, 180}, {352, 288, 703, 577},
-        {1920, 1080, 7, 5},   {1920, 1080, 1919, 1081},
-    };
+    Picture src(width, height, 5, 0);
+    src.bytes = randomBytes(src.bytes.size(), seed);
+    return src;
+}
+
+struct Resized {
+    int status;
+    Picture dst;
+};
+
+// The destination's row padding must stay untouched.
+Resized resized(const Picture& src, int dstWidth, int dstHeight)
+{
+    Resized r{0, Picture(dstWidth, dstHeight, 7, UNTOUCHED)};
+    r.status = resize(src, r.dst);
+    return r;
+}
+
+::testing::Message describe(const ResizeCase& c)
+{
+    return ::testing::Message() << c.srcWidth << " x " << c.srcHeight << " to " << c.dstWidth
+                                << " x " << c.dstHeight;
+}
+
+class ResizePortableTest : public PortableKernel {};
+
+TEST_F(ResizePortableTest, RandomPicturesMatchBilinear)
+{
     unsigned seed = 11;
-    for (const Case& c : cases) {
-        SCOPED_TRACE(::testing::Message() << c.srcWidth << " x " << c.srcHeight << " to "
-                                          << c.dstWidth << " x " << c.dstHeight);
-        Picture src(c.srcWidth, c.srcHeight, 5, 0);
-        src.bytes = randomBytes(src.bytes.size(), seed += 5);
-        Picture dst(c.dstWidth, c.dstHeight, 7, UNTOUCHED);
-        EXPECT_EQ(resize(src, dst), IMGKIT_OK);
-        EXPECT_TRUE(matchesBilinear(src, dst));
+    for (const ResizeCase& c : BILINEAR_CASES) {
+        SCOPED_TRACE(describe(c));
+        const Picture src = randomSource(c.srcWidth, c.srcHeight, seed += 5);
+        const Resized r = resized(src, c.dstWidth, c.dstHeight);
+        EXPECT_EQ(r.status, IMGKIT_OK);
+        EXPECT_TRUE(matchesBilinear(src, r.dst));
     }
 }
 
-INSTANTIATE_FOR_EACH_KERNEL(ResizeTest);
+class ResizeVectorTest : public EachVectorKernel {
+protected:
+    void ExpectPortableBytes(const ResizeCase& c, unsigned seed)
+    {
+        SCOPED_TRACE(describe(c));
+        const Picture src = randomSource(c.srcWidth, c.srcHeight, seed);
+        const Resized portable =
+            WithPortableKernels([&] { return resized(src, c.dstWidth, c.dstHeight); });
+        const Resized r = resized(src, c.dstWidth, c.dstHeight);
+        EXPECT_EQ(r.status, portable.status);
+        EXPECT_TRUE(sameBytes(portable.dst.bytes, r.dst.bytes, size_t(r.dst.stride)));
+    }
+};
+
+// Each width of the table to its mirror in the table (the widest to the
+// narrowest and back) and to the next one, over every pair of heights of
+// the table; then the cases of the bilinear test.
+TEST_P(ResizeVectorTest, GivesThePortableBytes)
+{
+    constexpr int WIDTHS = int(std::size(COMPARED_WIDTHS));
+    unsigned seed = 200;
+    for (int i = 0; i < WIDTHS; ++i)
+        for (int dstWidth : {COMPARED_WIDTHS[WIDTHS - 1 - i], COMPARED_WIDTHS[(i + 1) % WIDTHS]})
+            for (int srcHeight : COMPARED_HEIGHTS)
+                for (int dstHeight : COMPARED_HEIGHTS)
+                    ExpectPortableBytes({COMPARED_WIDTHS[i], srcHeight, dstWidth, dstHeight},
+                                        seed += 5);
+    for (const ResizeCase& c : BILINEAR_CASES)
+        ExpectPortableBytes(c, seed += 5);
+}
+
+INSTANTIATE_FOR_EACH_VECTOR_KERNEL(ResizeVectorTest);
 
 TEST(ResizeArguments, BadSizesGetNoBufferSize)
 {
