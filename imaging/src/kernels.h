@@ -47,8 +47,7 @@ struct Kernels {
 };
 
 // The portable kernels; the vector kernels also use them for rows shorter
-// than one vector step (longer rows end with a step that overlaps the one
-// before it).
+// than one vector step (vector_steps.h).
 void convertRowPairPortable(const uint8_t* y0, const uint8_t* y1, const uint8_t* u,
                             const uint8_t* v, uint8_t* rgb0, uint8_t* rgb1, int width);
 void verticalPortable(const uint8_t* row0, const uint8_t* row1, int weightQ15, int16_t* values,

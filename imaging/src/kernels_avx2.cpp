@@ -10,6 +10,7 @@
 
 #include "fixed_point.h"
 #include "kernels.h"
+#include "vector_steps.h"
 
 namespace imgkit {
 namespace {
@@ -70,36 +71,35 @@ void storeInterleaved(uint8_t* dst, __m256i r, __m256i g, __m256i b)
                         _mm256_permute2x128_si256(block[1], block[2], 0x31));
 }
 
-void convertRow(const uint8_t* y, uint8_t* rgb, const ChromaVectors& low, const ChromaVectors& high)
-{
-    const __m256i luma = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(y));
-    const __m256i zero = _mm256_setzero_si256();
-    const __m256i yLow = _mm256_slli_epi16(_mm256_unpacklo_epi8(luma, zero), LUMA_SHIFT);
-    const __m256i yHigh = _mm256_slli_epi16(_mm256_unpackhi_epi8(luma, zero), LUMA_SHIFT);
-    storeInterleaved(rgb, channel(yLow, yHigh, low.r, high.r), channel(yLow, yHigh, low.g, high.g),
-                     channel(yLow, yHigh, low.b, high.b));
-}
+struct ConvertStep {
+    static constexpr int PIXELS = 32;
 
-void convertRowPair(const uint8_t* y0, const uint8_t* y1, const uint8_t* u, const uint8_t* v,
-                    uint8_t* rgb0, uint8_t* rgb1, int width)
-{
-    constexpr int STEP = 32;
-    if (width < STEP)
-        return convertRowPairPortable(y0, y1, u, v, rgb0, rgb1, width);
-    // The last step overlaps the one before it rather than leave columns
-    // to the portable code.
-    for (int x = 0; x < width; x += STEP) {
-        const int at = x < width - STEP ? x : width - STEP;
-        const ChromaVectors t = chromaVectors(u + at / 2, v + at / 2);
-        const ChromaVectors low = {_mm256_unpacklo_epi16(t.r, t.r), _mm256_unpacklo_epi16(t.g, t.g),
-                                   _mm256_unpacklo_epi16(t.b, t.b)};
-        const ChromaVectors high = {_mm256_unpackhi_epi16(t.r, t.r),
-                                    _mm256_unpackhi_epi16(t.g, t.g),
-                                    _mm256_unpackhi_epi16(t.b, t.b)};
-        convertRow(y0 + at, rgb0 + 3 * at, low, high);
-        convertRow(y1 + at, rgb1 + 3 * at, low, high);
+    // Each chroma term serves two neighbouring pixels: per half, low holds
+    // the terms of pixels 0-7 (16-23), high those of pixels 8-15 (24-31).
+    struct Terms {
+        ChromaVectors low, high;
+    };
+
+    static Terms chroma(const uint8_t* u, const uint8_t* v)
+    {
+        const ChromaVectors t = chromaVectors(u, v);
+        return {{_mm256_unpacklo_epi16(t.r, t.r), _mm256_unpacklo_epi16(t.g, t.g),
+                 _mm256_unpacklo_epi16(t.b, t.b)},
+                {_mm256_unpackhi_epi16(t.r, t.r), _mm256_unpackhi_epi16(t.g, t.g),
+                 _mm256_unpackhi_epi16(t.b, t.b)}};
     }
-}
+
+    static void row(const uint8_t* y, uint8_t* rgb, const Terms& terms)
+    {
+        const __m256i luma = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(y));
+        const __m256i zero = _mm256_setzero_si256();
+        const __m256i yLow = _mm256_slli_epi16(_mm256_unpacklo_epi8(luma, zero), LUMA_SHIFT);
+        const __m256i yHigh = _mm256_slli_epi16(_mm256_unpackhi_epi8(luma, zero), LUMA_SHIFT);
+        storeInterleaved(rgb, channel(yLow, yHigh, terms.low.r, terms.high.r),
+                         channel(yLow, yHigh, terms.low.g, terms.high.g),
+                         channel(yLow, yHigh, terms.low.b, terms.high.b));
+    }
+};
 
 __m256i blend16(const uint8_t* row0, const uint8_t* row1, __m256i weight)
 {
@@ -110,19 +110,19 @@ __m256i blend16(const uint8_t* row0, const uint8_t* row1, __m256i weight)
         _mm256_mulhrs_epi16(_mm256_slli_epi16(_mm256_sub_epi16(b, a), 7), weight));
 }
 
-void vertical(const uint8_t* row0, const uint8_t* row1, int weightQ15, int16_t* values,
-              int elements)
-{
-    constexpr int STEP = 16;
-    if (elements < STEP)
-        return verticalPortable(row0, row1, weightQ15, values, elements);
-    const __m256i weight = _mm256_set1_epi16(static_cast<int16_t>(weightQ15));
-    for (int i = 0; i < elements; i += STEP) {
-        const int at = i < elements - STEP ? i : elements - STEP;
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(values + at),
-                            blend16(row0 + at, row1 + at, weight));
+struct VerticalStep {
+    static constexpr int VALUES = 16;
+
+    static __m256i weight(int weightQ15)
+    {
+        return _mm256_set1_epi16(static_cast<int16_t>(weightQ15));
     }
-}
+
+    static void blend(const uint8_t* row0, const uint8_t* row1, __m256i weight, int16_t* values)
+    {
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(values), blend16(row0, row1, weight));
+    }
+};
 
 // R, G, B and an unused value of pixel `a` in the low half and of pixel `b`
 // in the high half.
@@ -143,38 +143,40 @@ __m256i blendTwoPixels(const int16_t* values, const HorizontalTap& a, const Hori
                              BLEND_SHIFT);
 }
 
-} // namespace
+struct HorizontalStep {
+    static constexpr int PIXELS = 8;
 
-void horizontalAvx2(const int16_t* values, const HorizontalTap* taps, uint8_t* dst, int width)
-{
-    // Per half: drop every fourth byte (4 pixels -> 12 bytes), then gather
-    // the two halves' 12 bytes into the low 24 bytes.
-    const __m256i compact = _mm256_broadcastsi128_si256(
-        _mm_setr_epi8(0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, -1, -1, -1, -1));
-    const __m256i joinHalves = _mm256_setr_epi32(0, 1, 2, 4, 5, 6, 3, 7);
-    constexpr int STEP = 8;
-    if (width < STEP)
-        return horizontalPortable(values, taps, dst, width);
-    const __m256i pairOrder =
-        _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(PAIR_ORDER)));
-    for (int x = 0; x < width; x += STEP) {
-        const int at = x < width - STEP ? x : width - STEP;
-        const HorizontalTap* t = taps + at;
+    static void blend(const int16_t* values, const HorizontalTap* taps, uint8_t* dst)
+    {
+        // Per half: drop every fourth byte (4 pixels -> 12 bytes), then
+        // gather the two halves' 12 bytes into the low 24 bytes.
+        const __m256i compact = _mm256_broadcastsi128_si256(
+            _mm_setr_epi8(0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, -1, -1, -1, -1));
+        const __m256i joinHalves = _mm256_setr_epi32(0, 1, 2, 4, 5, 6, 3, 7);
+        const __m256i pairOrder = _mm256_broadcastsi128_si256(
+            _mm_loadu_si128(reinterpret_cast<const __m128i*>(PAIR_ORDER)));
         // Packing works per half, so pixel k and k + 4 share a register.
-        const __m256i p04 = blendTwoPixels(values, t[0], t[4], pairOrder);
-        const __m256i p15 = blendTwoPixels(values, t[1], t[5], pairOrder);
-        const __m256i p26 = blendTwoPixels(values, t[2], t[6], pairOrder);
-        const __m256i p37 = blendTwoPixels(values, t[3], t[7], pairOrder);
+        const __m256i p04 = blendTwoPixels(values, taps[0], taps[4], pairOrder);
+        const __m256i p15 = blendTwoPixels(values, taps[1], taps[5], pairOrder);
+        const __m256i p26 = blendTwoPixels(values, taps[2], taps[6], pairOrder);
+        const __m256i p37 = blendTwoPixels(values, taps[3], taps[7], pairOrder);
         const __m256i bytes =
             _mm256_packus_epi16(_mm256_packs_epi32(p04, p15), _mm256_packs_epi32(p26, p37));
         const __m256i packed =
             _mm256_permutevar8x32_epi32(_mm256_shuffle_epi8(bytes, compact), joinHalves);
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + 3 * at), _mm256_castsi256_si128(packed));
-        _mm_storel_epi64(reinterpret_cast<__m128i*>(dst + 3 * at + 16),
-                         _mm256_extracti128_si256(packed, 1));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(dst), _mm256_castsi256_si128(packed));
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(dst + 16), _mm256_extracti128_si256(packed, 1));
     }
+};
+
+} // namespace
+
+void horizontalAvx2(const int16_t* values, const HorizontalTap* taps, uint8_t* dst, int width)
+{
+    horizontalInSteps<HorizontalStep>(values, taps, dst, width);
 }
 
-const Kernels AVX2_KERNELS = {"avx2", convertRowPair, vertical, horizontalAvx2};
+const Kernels AVX2_KERNELS = {"avx2", convertRowPairInSteps<ConvertStep>,
+                              verticalInSteps<VerticalStep>, horizontalAvx2};
 
 } // namespace imgkit

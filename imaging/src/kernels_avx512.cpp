@@ -10,6 +10,7 @@
 
 #include "fixed_point.h"
 #include "kernels.h"
+#include "vector_steps.h"
 
 namespace imgkit {
 namespace {
@@ -89,36 +90,35 @@ void storeInterleaved(uint8_t* dst, __m512i r, __m512i g, __m512i b)
     }
 }
 
-void convertRow(const uint8_t* y, uint8_t* rgb, const ChromaVectors& low, const ChromaVectors& high)
-{
-    const __m512i luma = load64(y);
-    const __m512i zero = _mm512_setzero_si512();
-    const __m512i yLow = _mm512_slli_epi16(_mm512_unpacklo_epi8(luma, zero), LUMA_SHIFT);
-    const __m512i yHigh = _mm512_slli_epi16(_mm512_unpackhi_epi8(luma, zero), LUMA_SHIFT);
-    storeInterleaved(rgb, channel(yLow, yHigh, low.r, high.r), channel(yLow, yHigh, low.g, high.g),
-                     channel(yLow, yHigh, low.b, high.b));
-}
+struct ConvertStep {
+    static constexpr int PIXELS = 64;
 
-void convertRowPair(const uint8_t* y0, const uint8_t* y1, const uint8_t* u, const uint8_t* v,
-                    uint8_t* rgb0, uint8_t* rgb1, int width)
-{
-    constexpr int STEP = 64;
-    if (width < STEP)
-        return convertRowPairPortable(y0, y1, u, v, rgb0, rgb1, width);
-    // The last step overlaps the one before it rather than leave columns
-    // to the portable code.
-    for (int x = 0; x < width; x += STEP) {
-        const int at = x < width - STEP ? x : width - STEP;
-        const ChromaVectors t = chromaVectors(u + at / 2, v + at / 2);
-        const ChromaVectors low = {_mm512_unpacklo_epi16(t.r, t.r), _mm512_unpacklo_epi16(t.g, t.g),
-                                   _mm512_unpacklo_epi16(t.b, t.b)};
-        const ChromaVectors high = {_mm512_unpackhi_epi16(t.r, t.r),
-                                    _mm512_unpackhi_epi16(t.g, t.g),
-                                    _mm512_unpackhi_epi16(t.b, t.b)};
-        convertRow(y0 + at, rgb0 + 3 * at, low, high);
-        convertRow(y1 + at, rgb1 + 3 * at, low, high);
+    // Each chroma term serves two neighbouring pixels: per quarter, low
+    // holds the terms of its first 8 pixels, high those of its last 8.
+    struct Terms {
+        ChromaVectors low, high;
+    };
+
+    static Terms chroma(const uint8_t* u, const uint8_t* v)
+    {
+        const ChromaVectors t = chromaVectors(u, v);
+        return {{_mm512_unpacklo_epi16(t.r, t.r), _mm512_unpacklo_epi16(t.g, t.g),
+                 _mm512_unpacklo_epi16(t.b, t.b)},
+                {_mm512_unpackhi_epi16(t.r, t.r), _mm512_unpackhi_epi16(t.g, t.g),
+                 _mm512_unpackhi_epi16(t.b, t.b)}};
     }
-}
+
+    static void row(const uint8_t* y, uint8_t* rgb, const Terms& terms)
+    {
+        const __m512i luma = load64(y);
+        const __m512i zero = _mm512_setzero_si512();
+        const __m512i yLow = _mm512_slli_epi16(_mm512_unpacklo_epi8(luma, zero), LUMA_SHIFT);
+        const __m512i yHigh = _mm512_slli_epi16(_mm512_unpackhi_epi8(luma, zero), LUMA_SHIFT);
+        storeInterleaved(rgb, channel(yLow, yHigh, terms.low.r, terms.high.r),
+                         channel(yLow, yHigh, terms.low.g, terms.high.g),
+                         channel(yLow, yHigh, terms.low.b, terms.high.b));
+    }
+};
 
 __m512i blend32(const uint8_t* row0, const uint8_t* row1, __m512i weight)
 {
@@ -129,21 +129,23 @@ __m512i blend32(const uint8_t* row0, const uint8_t* row1, __m512i weight)
         _mm512_mulhrs_epi16(_mm512_slli_epi16(_mm512_sub_epi16(b, a), 7), weight));
 }
 
-void vertical(const uint8_t* row0, const uint8_t* row1, int weightQ15, int16_t* values,
-              int elements)
-{
-    constexpr int STEP = 32;
-    if (elements < STEP)
-        return verticalPortable(row0, row1, weightQ15, values, elements);
-    const __m512i weight = _mm512_set1_epi16(static_cast<int16_t>(weightQ15));
-    for (int i = 0; i < elements; i += STEP) {
-        const int at = i < elements - STEP ? i : elements - STEP;
-        _mm512_storeu_si512(values + at, blend32(row0 + at, row1 + at, weight));
+struct VerticalStep {
+    static constexpr int VALUES = 32;
+
+    static __m512i weight(int weightQ15)
+    {
+        return _mm512_set1_epi16(static_cast<int16_t>(weightQ15));
     }
-}
+
+    static void blend(const uint8_t* row0, const uint8_t* row1, __m512i weight, int16_t* values)
+    {
+        _mm512_storeu_si512(values, blend32(row0, row1, weight));
+    }
+};
 
 } // namespace
 
-const Kernels AVX512_KERNELS = {"avx512", convertRowPair, vertical, horizontalAvx2};
+const Kernels AVX512_KERNELS = {"avx512", convertRowPairInSteps<ConvertStep>,
+                                verticalInSteps<VerticalStep>, horizontalAvx2};
 
 } // namespace imgkit

@@ -6,6 +6,7 @@
 
 #include "fixed_point.h"
 #include "kernels.h"
+#include "vector_steps.h"
 
 namespace imgkit {
 namespace {
@@ -62,35 +63,35 @@ void storeInterleaved(uint8_t* dst, __m128i r, __m128i g, __m128i b)
     }
 }
 
-void convertRow(const uint8_t* y, uint8_t* rgb, const ChromaVectors& low, const ChromaVectors& high)
-{
-    const __m128i luma = _mm_loadu_si128(reinterpret_cast<const __m128i*>(y));
-    const __m128i yLow = _mm_slli_epi16(_mm_cvtepu8_epi16(luma), LUMA_SHIFT);
-    const __m128i yHigh = _mm_slli_epi16(_mm_unpackhi_epi8(luma, _mm_setzero_si128()), LUMA_SHIFT);
-    storeInterleaved(rgb, channel(yLow, yHigh, low.r, high.r), channel(yLow, yHigh, low.g, high.g),
-                     channel(yLow, yHigh, low.b, high.b));
-}
+struct ConvertStep {
+    static constexpr int PIXELS = 16;
 
-void convertRowPair(const uint8_t* y0, const uint8_t* y1, const uint8_t* u, const uint8_t* v,
-                    uint8_t* rgb0, uint8_t* rgb1, int width)
-{
-    constexpr int STEP = 16;
-    if (width < STEP)
-        return convertRowPairPortable(y0, y1, u, v, rgb0, rgb1, width);
-    // The last step overlaps the one before it rather than leave columns
-    // to the portable code.
-    for (int x = 0; x < width; x += STEP) {
-        const int at = x < width - STEP ? x : width - STEP;
-        const ChromaVectors t = chromaVectors(u + at / 2, v + at / 2);
-        // Each chroma term serves two neighbouring pixels.
-        const ChromaVectors low = {_mm_unpacklo_epi16(t.r, t.r), _mm_unpacklo_epi16(t.g, t.g),
-                                   _mm_unpacklo_epi16(t.b, t.b)};
-        const ChromaVectors high = {_mm_unpackhi_epi16(t.r, t.r), _mm_unpackhi_epi16(t.g, t.g),
-                                    _mm_unpackhi_epi16(t.b, t.b)};
-        convertRow(y0 + at, rgb0 + 3 * at, low, high);
-        convertRow(y1 + at, rgb1 + 3 * at, low, high);
+    // Each chroma term serves two neighbouring pixels: low holds the terms
+    // of pixels 0-7, high those of pixels 8-15.
+    struct Terms {
+        ChromaVectors low, high;
+    };
+
+    static Terms chroma(const uint8_t* u, const uint8_t* v)
+    {
+        const ChromaVectors t = chromaVectors(u, v);
+        return {{_mm_unpacklo_epi16(t.r, t.r), _mm_unpacklo_epi16(t.g, t.g),
+                 _mm_unpacklo_epi16(t.b, t.b)},
+                {_mm_unpackhi_epi16(t.r, t.r), _mm_unpackhi_epi16(t.g, t.g),
+                 _mm_unpackhi_epi16(t.b, t.b)}};
     }
-}
+
+    static void row(const uint8_t* y, uint8_t* rgb, const Terms& terms)
+    {
+        const __m128i luma = _mm_loadu_si128(reinterpret_cast<const __m128i*>(y));
+        const __m128i yLow = _mm_slli_epi16(_mm_cvtepu8_epi16(luma), LUMA_SHIFT);
+        const __m128i yHigh =
+            _mm_slli_epi16(_mm_unpackhi_epi8(luma, _mm_setzero_si128()), LUMA_SHIFT);
+        storeInterleaved(rgb, channel(yLow, yHigh, terms.low.r, terms.high.r),
+                         channel(yLow, yHigh, terms.low.g, terms.high.g),
+                         channel(yLow, yHigh, terms.low.b, terms.high.b));
+    }
+};
 
 // Q7 blend of 8 bytes of row0 and row1.
 __m128i blend8(const uint8_t* row0, const uint8_t* row1, __m128i weight)
@@ -101,19 +102,16 @@ __m128i blend8(const uint8_t* row0, const uint8_t* row1, __m128i weight)
                          _mm_mulhrs_epi16(_mm_slli_epi16(_mm_sub_epi16(b, a), 7), weight));
 }
 
-void vertical(const uint8_t* row0, const uint8_t* row1, int weightQ15, int16_t* values,
-              int elements)
-{
-    constexpr int STEP = 8;
-    if (elements < STEP)
-        return verticalPortable(row0, row1, weightQ15, values, elements);
-    const __m128i weight = _mm_set1_epi16(static_cast<int16_t>(weightQ15));
-    for (int i = 0; i < elements; i += STEP) {
-        const int at = i < elements - STEP ? i : elements - STEP;
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(values + at),
-                         blend8(row0 + at, row1 + at, weight));
+struct VerticalStep {
+    static constexpr int VALUES = 8;
+
+    static __m128i weight(int weightQ15) { return _mm_set1_epi16(static_cast<int16_t>(weightQ15)); }
+
+    static void blend(const uint8_t* row0, const uint8_t* row1, __m128i weight, int16_t* values)
+    {
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(values), blend8(row0, row1, weight));
     }
-}
+};
 
 // R, G, B (and one value not used) of one destination pixel, in Q0.
 __m128i blendPixel(const int16_t* values, const HorizontalTap& tap)
@@ -126,27 +124,28 @@ __m128i blendPixel(const int16_t* values, const HorizontalTap& tap)
     return _mm_srai_epi32(_mm_add_epi32(sum, _mm_set1_epi32(1 << (BLEND_SHIFT - 1))), BLEND_SHIFT);
 }
 
-void horizontal(const int16_t* values, const HorizontalTap* taps, uint8_t* dst, int width)
-{
-    // Drops every fourth byte: 4 pixels of R, G, B, unused -> 12 bytes.
-    const __m128i compact = _mm_setr_epi8(0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, -1, -1, -1, -1);
-    constexpr int STEP = 4;
-    if (width < STEP)
-        return horizontalPortable(values, taps, dst, width);
-    for (int x = 0; x < width; x += STEP) {
-        const int at = x < width - STEP ? x : width - STEP;
-        const HorizontalTap* t = taps + at;
-        const __m128i p01 = _mm_packs_epi32(blendPixel(values, t[0]), blendPixel(values, t[1]));
-        const __m128i p23 = _mm_packs_epi32(blendPixel(values, t[2]), blendPixel(values, t[3]));
+struct HorizontalStep {
+    static constexpr int PIXELS = 4;
+
+    static void blend(const int16_t* values, const HorizontalTap* taps, uint8_t* dst)
+    {
+        // Drops every fourth byte: 4 pixels of R, G, B, unused -> 12 bytes.
+        const __m128i compact =
+            _mm_setr_epi8(0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, -1, -1, -1, -1);
+        const __m128i p01 =
+            _mm_packs_epi32(blendPixel(values, taps[0]), blendPixel(values, taps[1]));
+        const __m128i p23 =
+            _mm_packs_epi32(blendPixel(values, taps[2]), blendPixel(values, taps[3]));
         const __m128i bytes = _mm_shuffle_epi8(_mm_packus_epi16(p01, p23), compact);
-        _mm_storel_epi64(reinterpret_cast<__m128i*>(dst + 3 * at), bytes);
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(dst), bytes);
         const int32_t last = _mm_extract_epi32(bytes, 2);
-        memcpy(dst + 3 * at + 8, &last, 4);
+        memcpy(dst + 8, &last, 4);
     }
-}
+};
 
 } // namespace
 
-const Kernels SSE41_KERNELS = {"sse4.1", convertRowPair, vertical, horizontal};
+const Kernels SSE41_KERNELS = {"sse4.1", convertRowPairInSteps<ConvertStep>,
+                               verticalInSteps<VerticalStep>, horizontalInSteps<HorizontalStep>};
 
 } // namespace imgkit
