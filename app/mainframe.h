@@ -16,6 +16,7 @@
 #include <wx/frame.h>
 #include <wx/timer.h>
 
+#include "frame_scaler.h"
 #include "tvlo_sdk.h"
 #include "video_panel.h"
 #include "window_ids.h"
@@ -291,6 +292,8 @@ private:
     std::vector<wxCheckBox*> m_relayCheckBoxes;       // relay i at index i
     std::vector<wxStaticText*> m_videoDetectedLabels; // input i at index i
     std::vector<VideoPanel> m_videoPanels;            // slot i at index i
+    // The preview pass's pictures and buffers, kept from one pass to the next.
+    FrameScaler m_frameScaler{PREVIEW_SLOT_COUNT};
 };
 
 // Position of the combo box's current text among its items; -1 when none

@@ -14,9 +14,7 @@
 #include <algorithm>
 #include <climits>
 #include <cwchar>
-#include <memory>
 
-#include "imgkit.h"
 #include "talvero_board.h"
 #include "tvlo_sdk.h"
 
@@ -37,44 +35,11 @@ private:
     tvlo_frame_t* m_frame;
 };
 
-struct KitFree {
-    void operator()(uint8_t* p) const { imgkit_free(p); }
-};
-using KitBuffer = std::unique_ptr<uint8_t, KitFree>;
-
-KitBuffer KitAlloc(size_t bytes)
-{
-    return KitBuffer(static_cast<uint8_t*>(imgkit_malloc(bytes)));
-}
-
 // A frame size the kit can take: positive, and its RGB picture addressable
 // with an int stride.
 bool IsUsableFrameSize(uint32_t width, uint32_t height)
 {
     return width > 0 && height > 0 && uint64_t(width) * height * 3 <= uint64_t(INT_MAX);
-}
-
-// Converts a frame's planes to RGB at the frame's size, then resizes that
-// picture straight into the image that is drawn, so no picture is copied.
-// An invalid image means the slot is not drawn this pass.
-wxImage ScaleFrame(uint8_t* const planes[3], int width, int height, const wxSize& target)
-{
-    KitBuffer rgb = KitAlloc(size_t(width) * size_t(height) * 3);
-    if (!rgb || imgkit_yuv420_to_rgb(planes[0], planes[1], planes[2], rgb.get(), width, height) !=
-                    IMGKIT_OK)
-        return wxImage();
-
-    int scratchBytes = 0;
-    if (imgkit_resize_buffer_size(width, height, target.x, target.y, &scratchBytes) != IMGKIT_OK)
-        return wxImage();
-    KitBuffer scratch = KitAlloc(size_t(std::max(scratchBytes, 0)));
-    wxImage picture(target, false);
-    if (!scratch || !picture.IsOk())
-        return wxImage();
-    if (imgkit_resize_linear_rgb(rgb.get(), width, height, width * 3, picture.GetData(), target.x,
-                                 target.y, target.x * 3, scratch.get()) != IMGKIT_OK)
-        return wxImage();
-    return picture;
 }
 
 } // namespace
@@ -270,9 +235,10 @@ void Mainframe::DrawPreviewSlot(int slot)
         !IsUsableFrameSize(width, height))
         return;
 
-    const wxImage picture = ScaleFrame(planes, int(width), int(height), rect.GetSize());
-    if (!picture.IsOk())
+    const wxImage* picture =
+        m_frameScaler.Scale(slot, planes, int(width), int(height), rect.GetSize());
+    if (!picture)
         return;
     wxClientDC dc(m_videoPanels[slot].drawingPanel);
-    dc.DrawBitmap(wxBitmap(picture), rect.x, rect.y, false);
+    dc.DrawBitmap(wxBitmap(*picture), rect.x, rect.y, false);
 }

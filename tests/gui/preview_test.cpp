@@ -189,6 +189,29 @@ protected:
         return ids;
     }
 
+    // The kit's picture of the frame in the slot's display rectangle, read
+    // back from the screen at every seventh pixel of every seventh row.
+    testing::AssertionResult DrawsKitPicture(int slot, const CapturedFrame& captured) const
+    {
+        const wxRect rect = m_frame->DisplayRect(slot);
+        if (rect.width < 40 || rect.height < 30)
+            return testing::AssertionFailure()
+                   << "slot " << slot << " is only " << rect.width << " x " << rect.height;
+        wxPanel* panel = Access::m_videoPanels(*m_frame)[slot].drawingPanel;
+        const std::vector<uint8_t> expected = KitPicture(captured, rect.GetSize());
+        for (int y = 0; y < rect.height; y += 7)
+            for (int x = 0; x < rect.width; x += 7) {
+                const uint8_t* rgb = &expected[(size_t(y) * rect.width + x) * 3];
+                const wxColour drawn = PixelOnScreen(panel, rect.x + x, rect.y + y);
+                if (drawn != wxColour(rgb[0], rgb[1], rgb[2]))
+                    return testing::AssertionFailure()
+                           << "slot " << slot << " at " << x << ", " << y << " shows "
+                           << drawn.GetAsString(wxC2S_CSS_SYNTAX) << ", the kit's picture "
+                           << wxColour(rgb[0], rgb[1], rgb[2]).GetAsString(wxC2S_CSS_SYNTAX);
+            }
+        return testing::AssertionSuccess();
+    }
+
     // Only this slot keeps a channel.
     void KeepOnlySlot(int keep)
     {
@@ -283,29 +306,42 @@ TEST_F(PreviewTest, EveryObtainedFrameIsReleasedOnceAndNothingElse)
     EXPECT_EQ(tvlo_sim_frames_outstanding(), 0);
 }
 
-TEST_F(PreviewTest, PassDrawsTheKitsPictureOfTheFrameInTheDisplayRect)
+// Each pass draws the kit's picture of its frame, also when the pass's
+// buffers, kept from the pass before, met a smaller frame or another size of
+// the slot there.
+TEST_F(PreviewTest, PassDrawsTheKitsPictureOfEachFrameInTheDisplayRect)
 {
-    Mainframe& frame = Discover(ScenarioBoard(""));
+    // Inputs 1-16 of a 32-input board stream larger frames than 17-32.
+    Mainframe& frame =
+        Discover(ScenarioBoard(R"(videoInputs="32" deviceId="0x0250" type="0x18A20020")"));
     StartPreviews();
-    KeepOnlySlot(0);
-    wxPanel* panel = Access::m_videoPanels(frame)[0].drawingPanel;
-    const wxRect rect = frame.DisplayRect(0);
-    ASSERT_GT(rect.width, 40);
-    ASSERT_GT(rect.height, 30);
+    KeepOnlySlot(16);
+    wxPanel* large = Access::m_videoPanels(frame)[0].drawingPanel;
+    const wxSize largeSize = large->GetClientSize();
 
-    RunPass();
-    ASSERT_EQ(g_spy.frames.size(), 1u);
-    const std::vector<uint8_t> expected = KitPicture(g_spy.frames[0], rect.GetSize());
-    int compared = 0;
-    for (int y = 0; y < rect.height; y += 7) {
-        for (int x = 0; x < rect.width; x += 7) {
-            const uint8_t* rgb = &expected[(size_t(y) * rect.width + x) * 3];
-            const wxColour drawn = PixelOnScreen(panel, rect.x + x, rect.y + y);
-            ASSERT_EQ(drawn, wxColour(rgb[0], rgb[1], rgb[2])) << "at " << x << ", " << y;
-            ++compared;
-        }
+    struct PassCase {
+        const char* what;
+        std::vector<int> slots;
+        wxSize largeClient;
+    };
+    const PassCase passes[] = {
+        {"a small frame alone", {16}, largeSize},
+        {"a larger frame before it", {0, 16}, largeSize},
+        {"the large slot shrunk", {0, 16}, largeSize / 2},
+        {"the large slot grown again", {0, 16}, largeSize},
+    };
+    for (const PassCase& pass : passes) {
+        SCOPED_TRACE(pass.what);
+        frame.SetPanelChannel(0, pass.slots.front() == 0 ? 0 : -2);
+        large->SetClientSize(pass.largeClient);
+        g_spy.frames.clear();
+        RunPass();
+        ASSERT_EQ(g_spy.frames.size(), pass.slots.size());
+        for (size_t i = 0; i < pass.slots.size(); ++i)
+            EXPECT_TRUE(DrawsKitPicture(pass.slots[i], g_spy.frames[i]));
     }
-    EXPECT_GT(compared, 30);
+    EXPECT_GT(g_spy.frames[0].width * g_spy.frames[0].height,
+              g_spy.frames[1].width * g_spy.frames[1].height);
     EXPECT_EQ(tvlo_sim_frames_outstanding(), 0);
 }
 
