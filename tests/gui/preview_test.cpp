@@ -400,6 +400,7 @@ TEST_F(PreviewTest, ASlotTooSmallForAPictureReleasesItsFrame)
     ASSERT_TRUE(frame.DisplayRect(0).IsEmpty());
 
     MarkJournal();
+    g_spy.frames.clear(); // a pass may have run while the previews started
     RunPass();
     EXPECT_EQ(FramesObtained().size(), 1u);
     EXPECT_EQ(FramesReleased(), FramesObtained());
