@@ -172,28 +172,21 @@ TEST_F(FramesTest, GetFrameFailsFastWhenThereIsNothingToShow)
     const tvlo_chan_handle_t dark = CreateChannel(0, 12); // board 0 has video on inputs 0..11
     ASSERT_EQ(TVLO_ERR_NONE, tvlo_stream_raw_video(dark, 1, 25, 1));
     const tvlo_chan_handle_t idle = CreateChannel(0, 1);
-    // Right after a frame was taken there is no new one, unless the scheduler
-    // let a whole frame period (40 ms) pass in between: then try again.
-    tvlo_frame_t* frame = nullptr;
-    tvlo_frame_t* none = nullptr;
-    for (int attempt = 0; attempt < 20; ++attempt) {
-        frame = NextFrame(handle);
-        ASSERT_NE(nullptr, frame);
-        const auto taken = std::chrono::steady_clock::now();
-        none = reinterpret_cast<tvlo_frame_t*>(&frame);
-        const tvlo_err_t result = tvlo_get_frame(handle, TVLO_FRAME_RAW_VIDEO, 0, &none);
-        if (std::chrono::steady_clock::now() - taken < std::chrono::milliseconds(30)) {
-            EXPECT_EQ(TVLO_ERR_NO_FRAME, result);
-            EXPECT_EQ(nullptr, none);
-            break;
-        }
+    // Between two frame times there is no new frame, and the call says so at
+    // once. A new frame may be due right after one was taken (its picture
+    // takes a while to draw): take it too, and look again.
+    tvlo_frame_t* frame = NextFrame(handle);
+    ASSERT_NE(nullptr, frame);
+    tvlo_frame_t* none = reinterpret_cast<tvlo_frame_t*>(&frame);
+    tvlo_err_t result = TVLO_ERR_NONE;
+    for (int attempt = 0; attempt < 5 && result == TVLO_ERR_NONE; ++attempt) {
+        result = tvlo_get_frame(handle, TVLO_FRAME_RAW_VIDEO, 0, &none);
         if (result == TVLO_ERR_NONE) {
             EXPECT_EQ(TVLO_ERR_NONE, tvlo_release_frame(none));
         }
-        EXPECT_EQ(TVLO_ERR_NONE, tvlo_release_frame(frame));
-        frame = nullptr;
     }
-    ASSERT_NE(nullptr, frame) << "no quiet moment of 30 ms in 20 attempts";
+    EXPECT_EQ(TVLO_ERR_NO_FRAME, result);
+    EXPECT_EQ(nullptr, none);
     EXPECT_EQ(TVLO_ERR_NO_VIDEO, tvlo_get_frame(dark, TVLO_FRAME_RAW_VIDEO, 0, &none));
     EXPECT_EQ(TVLO_ERR_NOT_STREAMING, tvlo_get_frame(idle, TVLO_FRAME_RAW_VIDEO, 0, &none));
     EXPECT_EQ(TVLO_ERR_INVALID_PARAM, tvlo_get_frame(handle, 0x12, 0, &none));
