@@ -11,6 +11,7 @@
 
 #include "log_files.h"
 #include "message_bus.h"
+#include "sdk_call.h"
 #include "sdk_callbacks.h"
 #include "talvero_board.h"
 
@@ -18,16 +19,16 @@ void Mainframe::RegisterSdkCallbacks()
 {
     // What the setters return is dropped: the callbacks to put back are the
     // ones the deferred start saved.
-    tvlo_set_video_alarm_callback(OnSdkVideoAlarm);
-    tvlo_set_signals_callback(OnSdkSignal);
-    tvlo_set_sensor_callback(OnSdkSensors);
+    SdkCall([] { return tvlo_set_video_alarm_callback(OnSdkVideoAlarm); }, nullptr);
+    SdkCall([] { return tvlo_set_signals_callback(OnSdkSignal); }, nullptr);
+    SdkCall([] { return tvlo_set_sensor_callback(OnSdkSensors); }, nullptr);
 }
 
 void Mainframe::RestoreSdkCallbacks()
 {
-    tvlo_set_video_alarm_callback(m_prevVideoAlarmCallback);
-    tvlo_set_signals_callback(m_prevSignalsCallback);
-    tvlo_set_sensor_callback(m_prevSensorCallback);
+    SdkCall([&] { return tvlo_set_video_alarm_callback(m_prevVideoAlarmCallback); }, nullptr);
+    SdkCall([&] { return tvlo_set_signals_callback(m_prevSignalsCallback); }, nullptr);
+    SdkCall([&] { return tvlo_set_sensor_callback(m_prevSensorCallback); }, nullptr);
 }
 
 int Mainframe::FindBoardPosition(uint32_t boardIndex) const
@@ -113,10 +114,11 @@ void Mainframe::OnChannelConnection(tvlo_chan_handle_t handle, bool connected)
 {
     if (m_exiting)
         return;
-    const int position = FindBoardPosition(tvlo_get_chan_board_index(handle));
+    const int position = FindBoardPosition(
+        SdkCall([&] { return tvlo_get_chan_board_index(handle); }, SDK_NO_BOARD_INDEX));
     if (position < 0)
         return;
-    const int channel = tvlo_get_chan_num(handle);
+    const int channel = SdkCall([&] { return tvlo_get_chan_num(handle); }, SDK_NO_CHANNEL);
     // Only channels the board has records for: the library reports the
     // channels the program created, but a stray number must not index past
     // the array.

@@ -8,6 +8,7 @@
 #include "log_files.h"
 #include "platform.h"
 #include "progress_dlg.h"
+#include "sdk_call.h"
 #include "talvero_board.h"
 
 // Runs once: a second close, or an event handled afterwards, finds m_exiting
@@ -76,7 +77,7 @@ void Mainframe::DisconnectBoards()
 // board's disconnect line, or the discovery's last entry.
 void Mainframe::CloseSdk()
 {
-    const tvlo_err_t result = tvlo_sdk_close();
+    const tvlo_err_t result = SdkCall([] { return tvlo_sdk_close(); });
     if (result != TVLO_ERR_NONE)
         LogSdkError(result, true, DEBUG_LOG_FILE_NAME, "tvlo_sdk_close");
     else

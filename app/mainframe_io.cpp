@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "log_files.h"
+#include "sdk_call.h"
 #include "talvero_board.h"
 #include "tvlo_sdk.h"
 
@@ -161,8 +162,10 @@ void Mainframe::OnRelayClicked(wxCommandEvent& event)
         // The state the user set is kept even when the board refuses it.
         const bool on = m_relayCheckBoxes[relay]->IsChecked();
         board->SetRelayState(relay, on);
-        const tvlo_err_t result =
-            tvlo_trigger_relay(uint32_t(board->GetBoardIndex()), uint32_t(relay), on ? 1 : 0);
+        const tvlo_err_t result = SdkCall([&] {
+            return tvlo_trigger_relay(uint32_t(board->GetBoardIndex()), uint32_t(relay),
+                                      on ? 1 : 0);
+        });
         if (result != TVLO_ERR_NONE)
             LogSdkError(result, true, DEBUG_LOG_FILE_NAME, "tvlo_trigger_relay");
         if (!m_videoPanels.empty())

@@ -20,6 +20,7 @@
 #include "imgkit.h"
 #include "log_files.h"
 #include "progress_dlg.h"
+#include "sdk_call.h"
 #include "sdk_callbacks.h"
 #include "talvero_board.h"
 
@@ -61,9 +62,10 @@ void Mainframe::OnStartTimer(wxTimerEvent& /*event*/)
         ShowNoVideo(static_cast<int>(slot), true);
     imgkit_init();
 
-    m_prevSensorCallback = tvlo_set_sensor_callback(OnSdkSensors);
-    m_prevVideoAlarmCallback = tvlo_set_video_alarm_callback(OnSdkVideoAlarm);
-    m_prevSignalsCallback = tvlo_set_signals_callback(OnSdkSignal);
+    m_prevSensorCallback = SdkCall([] { return tvlo_set_sensor_callback(OnSdkSensors); }, nullptr);
+    m_prevVideoAlarmCallback =
+        SdkCall([] { return tvlo_set_video_alarm_callback(OnSdkVideoAlarm); }, nullptr);
+    m_prevSignalsCallback = SdkCall([] { return tvlo_set_signals_callback(OnSdkSignal); }, nullptr);
 
     for (const auto& each : m_boards)
         each->CreateVideoChannels();

@@ -15,19 +15,24 @@
 #include <climits>
 #include <cwchar>
 
+#include "sdk_call.h"
 #include "talvero_board.h"
 #include "tvlo_sdk.h"
 
 namespace {
 
 // Releases a frame obtained from the board library on every path out of the
-// work on one slot.
+// work on one slot. The release's result is not looked at, and the guard
+// keeps a throwing release inside the destructor.
 class FrameGuard {
 public:
     explicit FrameGuard(tvlo_frame_t* frame)
         : m_frame(frame)
     {}
-    ~FrameGuard() { tvlo_release_frame(m_frame); }
+    ~FrameGuard()
+    {
+        SdkCall([&] { return tvlo_release_frame(m_frame); });
+    }
     FrameGuard(const FrameGuard&) = delete;
     FrameGuard& operator=(const FrameGuard&) = delete;
 
@@ -213,7 +218,9 @@ void Mainframe::DrawPreviewSlot(int slot)
         return;
 
     tvlo_frame_t* frame = nullptr;
-    if (tvlo_get_frame(channel->GetHandle(), TVLO_FRAME_RAW_VIDEO, 0, &frame) != TVLO_ERR_NONE ||
+    if (SdkCall([&] {
+            return tvlo_get_frame(channel->GetHandle(), TVLO_FRAME_RAW_VIDEO, 0, &frame);
+        }) != TVLO_ERR_NONE ||
         !frame)
         return;
     FrameGuard release(frame);
@@ -224,8 +231,10 @@ void Mainframe::DrawPreviewSlot(int slot)
 
     uint8_t* planes[3] = {nullptr, nullptr, nullptr};
     uint64_t frameWidth = 0, frameHeight = 0, frameStride = 0;
-    if (tvlo_get_yuv_planes(frame, &planes[0], &planes[1], &planes[2], &frameWidth, &frameHeight,
-                            &frameStride) != TVLO_ERR_NONE)
+    if (SdkCall([&] {
+            return tvlo_get_yuv_planes(frame, &planes[0], &planes[1], &planes[2], &frameWidth,
+                                       &frameHeight, &frameStride);
+        }) != TVLO_ERR_NONE)
         return;
     // The planes are read at the channel's size; a frame of another size
     // would be read past its end.

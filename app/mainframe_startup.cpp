@@ -13,6 +13,7 @@
 
 #include "log_files.h"
 #include "progress_dlg.h"
+#include "sdk_call.h"
 #include "sdk_text.h"
 #include "talvero_board.h"
 
@@ -136,7 +137,7 @@ bool Mainframe::Create(wxWindow* parent, wxWindowID id, const wxString& caption,
 void Mainframe::StartSdk()
 {
     WriteLog(_("Initializing Talvero SDK..."), false, DEBUG_LOG_FILE_NAME);
-    const tvlo_err_t result = tvlo_sdk_init();
+    const tvlo_err_t result = SdkCall([] { return tvlo_sdk_init(); });
     if (result != TVLO_ERR_NONE) {
         LogSdkError(result, true, DEBUG_LOG_FILE_NAME, "tvlo_sdk_init");
         ShowNoBoardError();
@@ -168,7 +169,7 @@ int Mainframe::CountBoards()
     m_progressDlg->Show(true);
     UpdateProgress(_("Searching for Talvero boards..."), false);
 
-    const int count = tvlo_get_board_count();
+    const int count = SdkCall([] { return tvlo_get_board_count(); }, SDK_NO_BOARD_COUNT);
     if (count == 0) {
         ShowNoBoardError();
         WriteLog(_("Fail: 0 boards detected."), true, DEBUG_LOG_FILE_NAME);

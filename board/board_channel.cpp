@@ -2,6 +2,8 @@
 // size code and the frame size the library gives for the two.
 #include "talvero_board.h"
 
+#include "sdk_call.h"
+
 void BoardChannel::Init(uint32_t videoStd, uint32_t decimationCode)
 {
     video_std = videoStd;
@@ -17,6 +19,7 @@ void BoardChannel::SetCode(uint32_t decimationCode)
 
 void BoardChannel::RefreshSize()
 {
-    width = tvlo_get_video_width(video_std, decimation);
-    height = tvlo_get_video_height(video_std, decimation, 1);
+    width = SdkCall([&] { return tvlo_get_video_width(video_std, decimation); }, SDK_NO_FRAME_SIZE);
+    height =
+        SdkCall([&] { return tvlo_get_video_height(video_std, decimation, 1); }, SDK_NO_FRAME_SIZE);
 }

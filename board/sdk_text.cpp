@@ -4,6 +4,8 @@
 
 #include <wx/strconv.h>
 
+#include "sdk_call.h"
+
 namespace {
 
 // Decodes UTF-8 and maps every byte that is not valid UTF-8 into the private
@@ -38,5 +40,5 @@ std::string BytesFromText(const wxString& text)
 
 wxString SdkErrorText(tvlo_err_t code)
 {
-    return TextFromBytes(tvlo_get_error_text(code));
+    return TextFromBytes(SdkCall([&] { return tvlo_get_error_text(code); }, SDK_NO_TEXT));
 }
