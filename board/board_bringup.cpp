@@ -8,6 +8,7 @@
 
 #include <wx/intl.h>
 
+#include "board_step.h"
 #include "debug_log.h"
 #include "message_bus.h"
 #include "sdk_call.h"
@@ -67,22 +68,22 @@ OpenResult TalveroBoard::Open(int32_t index)
 
 tvlo_err_t TalveroBoard::ReadPciAttributes()
 {
-    LogNewEntry(wxString::Format(_("Board %d: Getting PCI attributes..."), m_boardIndex));
-
     tvlo_pci_attrib_t attrib{};
-    const tvlo_err_t result = LoggedSdkCall("tvlo_get_pci_attrib", [&] {
-        return tvlo_get_pci_attrib(static_cast<uint32_t>(m_boardIndex), &attrib);
-    });
+    const tvlo_err_t result = RunBoardStep(
+        wxString::Format(_("Board %d: Getting PCI attributes..."), m_boardIndex),
+        "tvlo_get_pci_attrib",
+        [&] { return tvlo_get_pci_attrib(static_cast<uint32_t>(m_boardIndex), &attrib); },
+        [&] {
+            m_pciSlot = static_cast<int32_t>(attrib.slot_num);
+            m_boardType = attrib.board_type;
+            m_boardName = ModelName(m_boardType);
+            m_deviceId = attrib.device_id;
+            m_serialNumber = TextFromBytes(attrib.serial_num,
+                                           strnlen(attrib.serial_num, sizeof attrib.serial_num));
+            return m_successText + _(": Model is ") + m_boardName;
+        });
     if (result != TVLO_ERR_NONE)
         return result;
-
-    m_pciSlot = static_cast<int32_t>(attrib.slot_num);
-    m_boardType = attrib.board_type;
-    m_boardName = ModelName(m_boardType);
-    m_deviceId = attrib.device_id;
-    m_serialNumber =
-        TextFromBytes(attrib.serial_num, strnlen(attrib.serial_num, sizeof attrib.serial_num));
-    LogAppend(m_successText + _(": Model is ") + m_boardName);
 
     // The slot prints as the unsigned number the library reported.
     LogNewEntry(wxString::Format(
@@ -112,17 +113,15 @@ tvlo_err_t TalveroBoard::LoadFirmware()
 {
     LogNewEntry(m_firmwareFile);
     const wxString text = wxString::Format(_("Board %d: Loading Firmware..."), m_boardIndex);
-    LogNewEntry(text);
     MessageBus::Get().PostProgress(text, PROGRESS_NEW_LINE);
 
     // The path is handed over whole, however long it is.
     const std::string path = BytesFromText(m_firmwareFile);
-    const tvlo_err_t result = LoggedSdkCall("tvlo_upgrade_firmware", [&] {
-        return tvlo_upgrade_firmware(static_cast<uint32_t>(m_boardIndex), path.c_str());
-    });
-    if (result != TVLO_ERR_NONE)
-        return result;
-    MessageBus::Get().PostProgress(m_successText, PROGRESS_SAME_LINE);
-    LogAppend(m_successText);
-    return TVLO_ERR_NONE;
+    return RunBoardStep(
+        text, "tvlo_upgrade_firmware",
+        [&] { return tvlo_upgrade_firmware(static_cast<uint32_t>(m_boardIndex), path.c_str()); },
+        [&] {
+            MessageBus::Get().PostProgress(m_successText, PROGRESS_SAME_LINE);
+            return m_successText;
+        });
 }

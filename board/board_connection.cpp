@@ -8,6 +8,7 @@
 
 #include <wx/intl.h>
 
+#include "board_step.h"
 #include "debug_log.h"
 #include "message_bus.h"
 #include "sdk_call.h"
@@ -64,33 +65,35 @@ tvlo_err_t TalveroBoard::Connect()
 
 tvlo_err_t TalveroBoard::ReadBoardAttributes()
 {
-    LogNewEntry(wxString::Format(_("Board %d: Getting Attributes..."), m_boardIndex));
-
     tvlo_board_attrib_t attrib{};
-    const tvlo_err_t result = LoggedSdkCall("tvlo_get_board_attributes", [&] {
-        return tvlo_get_board_attributes(static_cast<uint32_t>(m_boardIndex), &attrib);
-    });
-    if (result != TVLO_ERR_NONE)
-        return result;
-    m_boardType = attrib.board_type;
-    m_boardName = ModelName(m_boardType); // a configured name wins over the table
-    m_pciSlot = static_cast<int32_t>(attrib.slot_num);
-    m_boardRevision = static_cast<int32_t>(attrib.board_revision);
-    LogAppend(m_successText);
-    return TVLO_ERR_NONE;
+    return RunBoardStep(
+        wxString::Format(_("Board %d: Getting Attributes..."), m_boardIndex),
+        "tvlo_get_board_attributes",
+        [&] { return tvlo_get_board_attributes(static_cast<uint32_t>(m_boardIndex), &attrib); },
+        [&] {
+            m_boardType = attrib.board_type;
+            m_boardName = ModelName(m_boardType); // a configured name wins over the table
+            m_pciSlot = static_cast<int32_t>(attrib.slot_num);
+            m_boardRevision = static_cast<int32_t>(attrib.board_revision);
+            return m_successText;
+        });
 }
 
 tvlo_err_t TalveroBoard::ReadBoardConfig()
 {
-    LogNewEntry(wxString::Format(_("Board %d: Getting Configuration..."), m_boardIndex));
-
     tvlo_board_config_t config{};
-    const tvlo_err_t result = LoggedSdkCall("tvlo_get_board_config", [&] {
-        return tvlo_get_board_config(static_cast<uint32_t>(m_boardIndex), &config);
-    });
-    if (result != TVLO_ERR_NONE)
-        return result;
+    return RunBoardStep(
+        wxString::Format(_("Board %d: Getting Configuration..."), m_boardIndex),
+        "tvlo_get_board_config",
+        [&] { return tvlo_get_board_config(static_cast<uint32_t>(m_boardIndex), &config); },
+        [&] {
+            ApplyBoardConfig(config);
+            return m_successText;
+        });
+}
 
+void TalveroBoard::ApplyBoardConfig(const tvlo_board_config_t& config)
+{
     // The records carry the standard the board runs, not necessarily the one
     // it was connected with. The counts are kept as reported; loops over the
     // channels run over the records.
@@ -109,60 +112,53 @@ tvlo_err_t TalveroBoard::ReadBoardConfig()
     m_numSpotMonitors = config.num_spot_monitors;
     m_numSensors = config.num_sensors;
     m_numRelays = config.num_relays;
-    m_streamParam = tvlo_get_vstd_stream_param(m_currentVideoStandard);
-
-    LogAppend(m_successText);
-    return TVLO_ERR_NONE;
+    m_streamParam = SdkCall([&] { return tvlo_get_vstd_stream_param(m_currentVideoStandard); },
+                            SDK_NO_STREAM_PARAM);
 }
 
 tvlo_err_t TalveroBoard::ReadFirmwareVersion()
 {
-    LogNewEntry(
-        wxString::Format(_("Board %d: Getting FW and Bootloader version info..."), m_boardIndex));
-
     m_firmwareVersionInfo = {};
-    const tvlo_err_t result = LoggedSdkCall("tvlo_get_firmware_version", [&] {
-        return tvlo_get_firmware_version(static_cast<uint32_t>(m_boardIndex),
-                                         &m_firmwareVersionInfo);
-    });
-    if (result != TVLO_ERR_NONE)
-        return result;
-
-    const tvlo_firmware_ver_t& version = m_firmwareVersionInfo;
-    m_firmwareVersion =
-        wxString::Format("%d.%d.%d.%d", version.fw_major, version.fw_minor, version.fw_revision,
-                         static_cast<int32_t>(version.fw_build));
-    m_firmwareBuildDate =
-        wxString::Format("%d/%d/%d", version.build_month, version.build_day, version.build_year);
-    m_bootloaderVersion = wxString::Format("%d.%d", version.boot_major, version.boot_minor);
-    LogAppend(m_successText + ": FW v" + m_firmwareVersion + "; BL v" + m_bootloaderVersion);
-    return TVLO_ERR_NONE;
+    return RunBoardStep(
+        wxString::Format(_("Board %d: Getting FW and Bootloader version info..."), m_boardIndex),
+        "tvlo_get_firmware_version",
+        [&] {
+            return tvlo_get_firmware_version(static_cast<uint32_t>(m_boardIndex),
+                                             &m_firmwareVersionInfo);
+        },
+        [&] {
+            const tvlo_firmware_ver_t& version = m_firmwareVersionInfo;
+            m_firmwareVersion =
+                wxString::Format("%d.%d.%d.%d", version.fw_major, version.fw_minor,
+                                 version.fw_revision, static_cast<int32_t>(version.fw_build));
+            m_firmwareBuildDate = wxString::Format("%d/%d/%d", version.build_month,
+                                                   version.build_day, version.build_year);
+            m_bootloaderVersion = wxString::Format("%d.%d", version.boot_major, version.boot_minor);
+            return m_successText + ": FW v" + m_firmwareVersion + "; BL v" + m_bootloaderVersion;
+        });
 }
 
 tvlo_err_t TalveroBoard::SendDateTime()
 {
-    LogNewEntry(wxString::Format(
-        _("Board %d: Sending elapsed time since midnight 1/1/1970 in seconds..."), m_boardIndex));
-
-    const int64_t seconds = static_cast<int64_t>(std::time(nullptr));
-    const tvlo_err_t result = LoggedSdkCall("tvlo_set_date_time", [&] {
-        return tvlo_set_date_time(static_cast<uint32_t>(m_boardIndex), seconds);
-    });
-    if (result != TVLO_ERR_NONE)
-        return result;
-    LogAppend(m_successText);
-    return TVLO_ERR_NONE;
+    return RunBoardStep(
+        wxString::Format(_("Board %d: Sending elapsed time since midnight 1/1/1970 in seconds..."),
+                         m_boardIndex),
+        "tvlo_set_date_time",
+        [&] {
+            const int64_t seconds = static_cast<int64_t>(std::time(nullptr));
+            return tvlo_set_date_time(static_cast<uint32_t>(m_boardIndex), seconds);
+        },
+        [&] { return m_successText; });
 }
 
 tvlo_err_t TalveroBoard::EnableTemperatureSignal(uint8_t first, uint8_t second)
 {
-    LogNewEntry(
-        wxString::Format(_("Board %d: Enabling board temperature reading..."), m_boardIndex));
-
-    const tvlo_err_t result = LoggedSdkCall("tvlo_enable_temperature_signal", [&] {
-        return tvlo_enable_temperature_signal(static_cast<uint8_t>(m_boardIndex), first, second);
-    });
-    if (result == TVLO_ERR_NONE)
-        LogAppend(m_successText);
-    return result;
+    return RunBoardStep(
+        wxString::Format(_("Board %d: Enabling board temperature reading..."), m_boardIndex),
+        "tvlo_enable_temperature_signal",
+        [&] {
+            return tvlo_enable_temperature_signal(static_cast<uint8_t>(m_boardIndex), first,
+                                                  second);
+        },
+        [&] { return m_successText; });
 }

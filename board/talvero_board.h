@@ -171,6 +171,7 @@ private:
     tvlo_err_t Connect();
     tvlo_err_t ReadBoardAttributes();
     tvlo_err_t ReadBoardConfig();
+    void ApplyBoardConfig(const tvlo_board_config_t& config);
     tvlo_err_t ReadFirmwareVersion();
     tvlo_err_t SendDateTime();
     tvlo_err_t EnableTemperatureSignal(uint8_t first, uint8_t second);
