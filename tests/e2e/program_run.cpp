@@ -87,6 +87,16 @@ void ProgramRun::SetVariable(const std::string& name, const std::string& value)
     m_variables[name] = value;
 }
 
+void ProgramRun::SetDisplay(const std::string& display)
+{
+    m_display = display;
+}
+
+std::string ProgramRun::Xdotool() const
+{
+    return m_display.empty() ? "xdotool" : "env DISPLAY=" + m_display + " xdotool";
+}
+
 void ProgramRun::Start(const std::vector<std::string>& arguments)
 {
     // The environment of the test, with the run's own folders. The Documents
@@ -106,6 +116,8 @@ void ProgramRun::Start(const std::vector<std::string>& arguments)
     variables["NO_AT_BRIDGE"] = "1";
     for (const auto& [name, value] : m_variables)
         variables[name] = value;
+    if (!m_display.empty())
+        variables["DISPLAY"] = m_display;
 
     std::vector<std::string> environment;
     for (const auto& [name, value] : variables)
@@ -140,9 +152,9 @@ void ProgramRun::Start(const std::vector<std::string>& arguments)
 std::string ProgramRun::WaitForWindow(const std::string& title, int timeoutSeconds) const
 {
     const std::string found =
-        Shell("timeout " + std::to_string(timeoutSeconds) +
-              " xdotool search --sync --all --onlyvisible --pid " + std::to_string(m_pid) +
-              " --name " + TitlePattern(title) + " 2>/dev/null");
+        Shell("timeout " + std::to_string(timeoutSeconds) + " " + Xdotool() +
+              " search --sync --all --onlyvisible --pid " + std::to_string(m_pid) + " --name " +
+              TitlePattern(title) + " 2>/dev/null");
     return found.substr(0, found.find('\n'));
 }
 
@@ -153,13 +165,14 @@ bool ProgramRun::AnswerMessageBox(const std::string& caption, int timeoutSeconds
         return false;
     // A box that is mapped may not take keys yet: press again until it is
     // gone. The next box, even with the same caption, is another window.
-    const std::string search = "xdotool search --all --onlyvisible --pid " + std::to_string(m_pid) +
-                               " --name " + TitlePattern(caption) + " 2>/dev/null";
+    const std::string search = Xdotool() + " search --all --onlyvisible --pid " +
+                               std::to_string(m_pid) + " --name " + TitlePattern(caption) +
+                               " 2>/dev/null";
     for (int attempt = 0; attempt < 10; ++attempt) {
         Pause(200);
-        Shell("xdotool windowfocus " + box + " 2>/dev/null");
+        Shell(Xdotool() + " windowfocus " + box + " 2>/dev/null");
         Pause(100);
-        Shell("xdotool key Return");
+        Shell(Xdotool() + " key Return");
         Pause(300);
         std::istringstream visible(Shell(search));
         bool stillThere = false;
@@ -173,9 +186,27 @@ bool ProgramRun::AnswerMessageBox(const std::string& caption, int timeoutSeconds
 
 void ProgramRun::ChooseFileExit(const std::string& window) const
 {
-    Shell("xdotool mousemove --window " + window + " 15 12 click 1");
+    Shell(Xdotool() + " mousemove --window " + window + " 15 12 click 1");
     Pause(500);
-    Shell("xdotool key Down Return");
+    Shell(Xdotool() + " key Down Return");
+}
+
+void ProgramRun::PressKey(const std::string& window, const std::string& key) const
+{
+    Shell(Xdotool() + " windowfocus " + window + " 2>/dev/null");
+    Pause(100);
+    Shell(Xdotool() + " key " + key);
+}
+
+int ProgramRun::ExitThroughFileExit(const std::string& window)
+{
+    // A click that comes before the menu bar takes it is tried again.
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        ChooseFileExit(window);
+        if (Ended(10))
+            break;
+    }
+    return WaitForExit();
 }
 
 int ProgramRun::CloseThroughFileExit()
@@ -186,13 +217,7 @@ int ProgramRun::CloseThroughFileExit()
         return -1;
     }
     EXPECT_TRUE(WaitForJournal("tvlo_stream_raw_video")) << "the previews did not start";
-    // A click that comes before the menu bar takes it is tried again.
-    for (int attempt = 0; attempt < 3; ++attempt) {
-        ChooseFileExit(window);
-        if (Ended(10))
-            break;
-    }
-    return WaitForExit();
+    return ExitThroughFileExit(window);
 }
 
 double ProgramRun::CpuSeconds() const
@@ -212,7 +237,7 @@ double ProgramRun::CpuSeconds() const
 std::string ProgramRun::WindowGeometry(const std::string& window) const
 {
     // Prints WINDOW=, X=, Y=, WIDTH=, HEIGHT=, SCREEN= lines.
-    std::istringstream lines(Shell("xdotool getwindowgeometry --shell " + window));
+    std::istringstream lines(Shell(Xdotool() + " getwindowgeometry --shell " + window));
     std::map<std::string, std::string> values;
     for (std::string line; std::getline(lines, line);) {
         const size_t equals = line.find('=');
@@ -224,7 +249,7 @@ std::string ProgramRun::WindowGeometry(const std::string& window) const
 
 std::string ProgramRun::ScreenSize() const
 {
-    return Shell("xdotool getdisplaygeometry");
+    return Shell(Xdotool() + " getdisplaygeometry");
 }
 
 bool ProgramRun::WaitForJournal(const std::string& prefix, int timeoutSeconds) const
@@ -279,6 +304,11 @@ bool ProgramRun::LogExists(const std::string& name) const
 std::vector<std::string> ProgramRun::JournalLines() const
 {
     return ReadLines(m_folder.Journal());
+}
+
+std::string ProgramRun::Output() const
+{
+    return ReadFile(m_folder.Root() / "program.out");
 }
 
 std::vector<std::string> JournalCalls(const std::vector<std::string>& lines)

@@ -33,6 +33,10 @@ public:
     // The run's folder: home, Windows directory, scenario and journal.
     const SimFolder& Folder() const { return m_folder; }
 
+    // The X display the program and the window look-ups use, ":N"; without
+    // it the test's own DISPLAY.
+    void SetDisplay(const std::string& display);
+
     void Start(const std::vector<std::string>& arguments = {});
 
     // Id of the program's visible window with exactly this title, or an empty
@@ -42,6 +46,12 @@ public:
     bool AnswerMessageBox(const std::string& caption, int timeoutSeconds = 20) const;
     // Opens the menu bar's first menu (File) and picks its first item.
     void ChooseFileExit(const std::string& window) const;
+    // Gives the window the keyboard focus and presses a key on it
+    // (xdotool's key names: "Tab", "space").
+    void PressKey(const std::string& window, const std::string& key) const;
+    // Chooses File, Exit on the window until the program ends; returns the
+    // exit status as WaitForExit does.
+    int ExitThroughFileExit(const std::string& window);
     // Waits for the main window, lets the deferred start run, and closes the
     // program through File, Exit; returns its exit status (a failure of the
     // running test, and -1, when the window does not show).
@@ -65,8 +75,14 @@ public:
     bool LogExists(const std::string& name) const;
     // The journal's lines, whole.
     std::vector<std::string> JournalLines() const;
+    // What the program wrote to stdout and stderr.
+    std::string Output() const;
 
 private:
+    // The xdotool command for the program's display.
+    std::string Xdotool() const;
+
+    std::string m_display;
     SimFolder m_folder{"tvlo-e2e-"};
     std::map<std::string, std::string> m_variables;
     pid_t m_pid = -1;

@@ -1,0 +1,29 @@
+// private_display.h - an X server of the test's own (Xvfb), so that runs of
+// the program can go on side by side without sharing a screen or the
+// keyboard focus.
+#ifndef TVLO_TESTS_E2E_PRIVATE_DISPLAY_H
+#define TVLO_TESTS_E2E_PRIVATE_DISPLAY_H
+
+#include <sys/types.h>
+
+#include <string>
+
+class PrivateDisplay {
+public:
+    // Starts the server on a free display number and waits until it takes
+    // connections; throws std::runtime_error when it does not come up.
+    PrivateDisplay();
+    // Ends the server.
+    ~PrivateDisplay();
+    PrivateDisplay(const PrivateDisplay&) = delete;
+    PrivateDisplay& operator=(const PrivateDisplay&) = delete;
+
+    // The value of DISPLAY for it: ":N".
+    const std::string& Name() const { return m_name; }
+
+private:
+    pid_t m_pid = -1;
+    std::string m_name;
+};
+
+#endif // TVLO_TESTS_E2E_PRIVATE_DISPLAY_H
