@@ -291,13 +291,13 @@ RunOutcome RunCase(const ThrowCase& row)
     return outcome;
 }
 
-// Runs the cases side by side, a few at a time: half the processors' worth,
-// so that the tests that run meanwhile keep their share.
+// Runs the cases side by side, one for each processor (the test runs alone),
+// a few at most.
 std::map<std::string, RunOutcome> RunCases(const std::vector<ThrowCase>& rows)
 {
     std::vector<RunOutcome> outcomes(rows.size());
     std::atomic<size_t> nextRow{0};
-    const unsigned workers = std::clamp(std::thread::hardware_concurrency() / 2, 2u, 4u);
+    const unsigned workers = std::clamp(std::thread::hardware_concurrency(), 2u, 6u);
     std::vector<std::thread> threads;
     for (unsigned i = 0; i < workers; ++i) {
         threads.emplace_back([&] {
