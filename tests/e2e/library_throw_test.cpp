@@ -20,6 +20,7 @@
 #include "journal_lines.h"
 #include "private_display.h"
 #include "program_run.h"
+#include "scenario_xml.h"
 #include "sdk_error_text.h"
 #include "test_files.h"
 #include "tvlo_sdk.h"
@@ -184,14 +185,11 @@ std::vector<ThrowCase> ThrowCases()
 // it is made, whichever board it names.
 std::string ScenarioThrowing(const std::string& call)
 {
-    return R"(<Scenario>
-                <Throw call=")" +
-           call + R"(" times="1"/>
-                <Board slot="3" deviceId="0x0202" type="0x18A20002" videoInputs="4"
-                       sensors="2" relays="2" videoPresent="0xF">
-                  <Event at="0.5" every="0.5" kind="videoDetected" channel="0"/>
-                </Board>
-              </Scenario>)";
+    return ScenarioText(
+        "<Throw call=\"" + call + "\" times=\"1\"/>\n" +
+        SimBoard(R"(slot="3" deviceId="0x0202" type="0x18A20002" videoInputs="4" sensors="2"
+                    relays="2" videoPresent="0xF")",
+                 R"(<Event at="0.5" every="0.5" kind="videoDetected" channel="0"/>)"));
 }
 
 struct RunOutcome {
