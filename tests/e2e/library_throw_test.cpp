@@ -3,7 +3,8 @@
 // neither crashes nor hangs: it ends with its ordinary exit status after the
 // whole exit sequence, and the throw comes out as that call's plain failure,
 // in the debug log or in what the program does next (the journal's next
-// call). The runs go on side by side, each on an X display of its own.
+// call). The runs go on side by side, each on an X display of its own. A
+// scan of the sources keeps the table complete and every call guarded.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -356,8 +357,7 @@ TEST_P(LibraryThrowTest, ActsAsThePlainFailure)
         return IsThrowOf(line, row.call);
     });
     ASSERT_NE(thrown, journal.end()) << row.call << " did not throw";
-    // The whole exit sequence ran: the library was closed last. The next
-    // call shows what the program did about the failure.
+    // The whole exit sequence ran: the library was closed last.
     EXPECT_EQ(FunctionOf(journal.back()), "tvlo_sdk_close");
     const std::string& log = outcome.debugLog;
     const std::string exiting = Entry("Exiting...");
@@ -368,6 +368,7 @@ TEST_P(LibraryThrowTest, ActsAsThePlainFailure)
     if (!row.logged.empty()) {
         EXPECT_NE(log.find(row.logged), std::string::npos) << log;
     }
+    // The next call shows what the program did about the failure.
     const std::string next = thrown + 1 == journal.end() ? "" : FunctionOf(*(thrown + 1));
     if (!row.next.empty()) {
         EXPECT_EQ(next, row.next);
@@ -382,9 +383,16 @@ INSTANTIATE_TEST_SUITE_P(EveryCall, LibraryThrowTest, testing::ValuesIn(ThrowCas
                              return info.param.call;
                          });
 
-// The library's functions that the program's code calls, by name: those the
-// public header declares that board/ or app/ name with an argument list.
-std::set<std::string> FunctionsTheProgramCalls()
+// The library's functions that the program's code calls, by name (those the
+// public header declares that board/ or app/ name with an argument list), and
+// the places that call one other than as the result of a guard's lambda
+// ("return tvlo_...(").
+struct LibraryCalls {
+    std::set<std::string> functions;
+    std::vector<std::string> unguarded;
+};
+
+LibraryCalls ScanLibraryCalls()
 {
     const std::filesystem::path source = TVLO_SOURCE_DIR;
     const std::string header = ReadFile(source / "sdk/include/tvlo_sdk.h");
@@ -393,18 +401,22 @@ std::set<std::string> FunctionsTheProgramCalls()
     for (std::sregex_iterator it(header.begin(), header.end(), declaration), end; it != end; ++it)
         declared.insert((*it)[1]);
 
-    const std::regex call(R"(\b(tvlo_\w+)\s*\()");
-    std::set<std::string> called;
+    const std::regex call(R"((\breturn\s+)?\b(tvlo_\w+)\s*\()");
+    LibraryCalls calls;
     for (const char* folder : {"board", "app"}) {
         for (const auto& file : std::filesystem::directory_iterator(source / folder)) {
             const std::string text = ReadFile(file.path());
             for (std::sregex_iterator it(text.begin(), text.end(), call), end; it != end; ++it) {
-                if (declared.count((*it)[1]) != 0)
-                    called.insert((*it)[1]);
+                const std::string function = (*it)[2];
+                if (declared.count(function) == 0)
+                    continue;
+                calls.functions.insert(function);
+                if (!(*it)[1].matched)
+                    calls.unguarded.push_back(file.path().filename().string() + ": " + function);
             }
         }
     }
-    return called;
+    return calls;
 }
 
 TEST(LibraryThrowTableTest, HasARowForEveryLibraryFunctionTheProgramCalls)
@@ -412,9 +424,10 @@ TEST(LibraryThrowTableTest, HasARowForEveryLibraryFunctionTheProgramCalls)
     std::set<std::string> rows;
     for (const ThrowCase& row : ThrowCases())
         rows.insert(row.call);
-    const std::set<std::string> called = FunctionsTheProgramCalls();
-    EXPECT_GT(called.size(), 30u); // the scan found the calls
-    EXPECT_EQ(rows, called);
+    const LibraryCalls calls = ScanLibraryCalls();
+    EXPECT_GT(calls.functions.size(), 30u); // the scan found the calls
+    EXPECT_EQ(rows, calls.functions);
+    EXPECT_EQ(calls.unguarded, std::vector<std::string>());
 }
 
 } // namespace
