@@ -131,6 +131,6 @@ void OnSdkVideoAlarm(tvlo_chan_handle_t handle, uint32_t alarm_kind, uint32_t /*
 
 void OnSdkSensors(uint32_t board_index, uint32_t sensor_state_map)
 {
-    MessageBus::Get().Post(TOPIC_SENSORS, static_cast<int>(board_index),
-                           static_cast<int>(sensor_state_map));
+    MessageBus::Get().PostLatest(TOPIC_SENSORS, static_cast<int>(board_index),
+                                 static_cast<int>(sensor_state_map));
 }

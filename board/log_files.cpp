@@ -95,6 +95,22 @@ bool WriteAll(int fd, const std::string& bytes)
     return true;
 }
 
+// Appends bytes to the named log, if it exists and may be written.
+void AppendToLog(const wxString& name, const std::string& bytes)
+{
+    const std::string path = LogPath(name);
+    if (path.empty())
+        return;
+    // No O_CREAT: a log that is missing stays missing.
+    const FileDescriptor file(OpenWritableLog(path, O_APPEND));
+    if (file.IsOpen())
+        WriteAll(file.Get(), bytes);
+}
+
+// The writes gathered by the outermost LogWriteBatch open on this thread;
+// null while none is open.
+thread_local std::vector<std::pair<wxString, std::string>>* t_pendingWrites = nullptr;
+
 } // namespace
 
 bool CreateLog(const wxString& name)
@@ -109,21 +125,39 @@ bool CreateLog(const wxString& name)
 
 void WriteLog(const wxString& text, bool continueLine, const wxString& name)
 {
-    const std::string path = LogPath(name);
-    if (path.empty())
-        return;
-    // No O_CREAT: a log that is missing stays missing.
-    const FileDescriptor file(OpenWritableLog(path, O_APPEND));
-    if (!file.IsOpen())
-        return;
-
     std::string bytes = continueLine ? " " : "\r\n[" + Timestamp() + "]: ";
     const std::string body = BytesFromText(text);
     bytes.append(body, 0, body.find('\0')); // the text ends at its first NUL
-    WriteAll(file.Get(), bytes);
+    if (t_pendingWrites == nullptr) {
+        AppendToLog(name, bytes);
+        return;
+    }
+    for (auto& [log, pending] : *t_pendingWrites) {
+        if (log == name) {
+            pending += bytes;
+            return;
+        }
+    }
+    t_pendingWrites->emplace_back(name, std::move(bytes));
 }
 
 void LogSdkError(tvlo_err_t code, bool continueLine, const wxString& name, const wxString& callName)
 {
     WriteLog(callName + ": " + SdkErrorText(code), continueLine, name);
+}
+
+LogWriteBatch::LogWriteBatch()
+    : m_outermost(t_pendingWrites == nullptr)
+{
+    if (m_outermost)
+        t_pendingWrites = &m_writes;
+}
+
+LogWriteBatch::~LogWriteBatch()
+{
+    if (!m_outermost)
+        return;
+    t_pendingWrites = nullptr;
+    for (const auto& [log, bytes] : m_writes)
+        AppendToLog(log, bytes);
 }

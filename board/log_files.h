@@ -9,6 +9,10 @@
 #ifndef TVLO_LOG_FILES_H
 #define TVLO_LOG_FILES_H
 
+#include <string>
+#include <utility>
+#include <vector>
+
 #include <wx/string.h>
 
 #include "tvlo_sdk.h"
@@ -31,5 +35,23 @@ void WriteLog(const wxString& text, bool continueLine, const wxString& name);
 // as WriteLog does.
 void LogSdkError(tvlo_err_t code, bool continueLine, const wxString& name,
                  const wxString& callName);
+
+// While an object of this class lives, the log writes of its thread are
+// gathered in order, each entry stamped when it is written, and go out when
+// the object goes: one file access per log for a whole burst of entries (a
+// batch of board notifications) instead of one per entry. Each log still
+// gets only whole entries. A batch opened inside another joins it.
+class LogWriteBatch {
+public:
+    LogWriteBatch();
+    ~LogWriteBatch();
+    LogWriteBatch(const LogWriteBatch&) = delete;
+    LogWriteBatch& operator=(const LogWriteBatch&) = delete;
+
+private:
+    bool m_outermost;
+    // Per log, in the order the logs were first written: its name and bytes.
+    std::vector<std::pair<wxString, std::string>> m_writes;
+};
 
 #endif // TVLO_LOG_FILES_H

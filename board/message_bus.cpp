@@ -3,8 +3,35 @@
 #include "message_bus.h"
 
 #include <algorithm>
+#include <limits>
+
+#include <wx/evtloop.h>
+#include <wx/timer.h>
+
+#include "log_files.h"
 
 wxDEFINE_EVENT(EVT_BUS_MESSAGE, wxCommandEvent);
+wxDEFINE_EVENT(EVT_BUS_BATCH_END, wxCommandEvent);
+
+namespace {
+
+// Queued for a handler while messages wait for it; its object is the handler.
+wxDEFINE_EVENT(EVT_BUS_WAKE_UP, wxThreadEvent);
+
+// The resume timer fires on the event loop's next round, after the input,
+// timers and painting that are due.
+constexpr int RESUME_DELAY_MS = 0;
+
+} // namespace
+
+// Wakes the handlers whose next batch is due, on the GUI thread.
+class MessageBus::ResumeTimer : public wxTimer {
+public:
+    void Notify() override { MessageBus::Get().Resume(); }
+};
+
+MessageBus::MessageBus() = default;
+MessageBus::~MessageBus() = default;
 
 MessageBus& MessageBus::Get()
 {
@@ -17,43 +44,214 @@ bool MessageBus::IsValidTopic(int topic)
     return topic >= BUS_TOPIC_BASE && topic < BUS_TOPIC_BASE + BUS_TOPIC_COUNT;
 }
 
+MessageBus::Mailbox* MessageBus::FindMailbox(wxEvtHandler* handler) const
+{
+    for (const std::unique_ptr<Mailbox>& box : m_mailboxes) {
+        if (box->handler == handler)
+            return box.get();
+    }
+    return nullptr;
+}
+
 void MessageBus::Subscribe(wxEvtHandler* handler, int topic)
 {
     if (handler == nullptr || !IsValidTopic(topic))
         return;
-    BusSubscriber subscriber{{}, handler};
-    subscriber.topicFlags.set(topic - BUS_TOPIC_BASE);
     const std::lock_guard<std::mutex> guard(m_lock);
+    Mailbox* box = FindMailbox(handler);
+    if (box == nullptr) {
+        m_mailboxes.push_back(std::make_unique<Mailbox>());
+        box = m_mailboxes.back().get();
+        box->handler = handler;
+        handler->Bind(EVT_BUS_WAKE_UP, &MessageBus::OnWakeUp, this);
+    }
+    BusSubscriber subscriber{{}, handler, box};
+    subscriber.topicFlags.set(topic - BUS_TOPIC_BASE);
     m_subscribers.push_back(subscriber);
 }
 
 void MessageBus::Unsubscribe(wxEvtHandler* handler)
 {
-    const std::lock_guard<std::mutex> guard(m_lock);
-    m_subscribers.erase(std::remove_if(m_subscribers.begin(), m_subscribers.end(),
-                                       [handler](const BusSubscriber& subscriber) {
-                                           return subscriber.handler == handler;
-                                       }),
-                        m_subscribers.end());
+    {
+        const std::lock_guard<std::mutex> guard(m_lock);
+        m_subscribers.erase(std::remove_if(m_subscribers.begin(), m_subscribers.end(),
+                                           [handler](const BusSubscriber& subscriber) {
+                                               return subscriber.handler == handler;
+                                           }),
+                            m_subscribers.end());
+        const auto box = std::find_if(
+            m_mailboxes.begin(), m_mailboxes.end(),
+            [handler](const std::unique_ptr<Mailbox>& each) { return each->handler == handler; });
+        if (box == m_mailboxes.end())
+            return;
+        m_mailboxes.erase(box);
+        handler->Unbind(EVT_BUS_WAKE_UP, &MessageBus::OnWakeUp, this);
+        if (!m_mailboxes.empty())
+            return;
+    }
+    // The last window is going: its timer goes too, while the event loop
+    // that runs it still exists.
+    m_resumeTimer.reset();
 }
 
 void MessageBus::Dispatch(const wxCommandEvent& event)
 {
+    Enqueue(event, false);
+}
+
+void MessageBus::DispatchLatest(const wxCommandEvent& event)
+{
+    Enqueue(event, true);
+}
+
+void MessageBus::Enqueue(const wxCommandEvent& event, bool latest)
+{
     const int topic = event.GetId();
     if (!IsValidTopic(topic))
         return;
-    // The lock is held while queueing, so a window that unsubscribes in its
-    // destructor cannot go away between the check and the hand-over.
+    // The lock is held while waking a handler, so a window that unsubscribes
+    // in its destructor cannot go away between the check and the hand-over.
     const std::lock_guard<std::mutex> guard(m_lock);
     for (const BusSubscriber& subscriber : m_subscribers) {
         if (!subscriber.topicFlags.test(topic - BUS_TOPIC_BASE))
             continue;
-        // The copy gets a text of its own: the GUI thread reads it later,
-        // while the posting thread may already reuse or destroy its event.
-        auto* copy = static_cast<wxCommandEvent*>(event.Clone());
-        copy->SetString(event.GetString().Clone());
-        wxQueueEvent(subscriber.handler, copy);
+        Append(*subscriber.mailbox, event, latest);
+        WakeUp(*subscriber.mailbox);
     }
+}
+
+void MessageBus::Append(Mailbox& box, const wxCommandEvent& event, bool latest)
+{
+    // The text is copied whole: the GUI thread reads it later, while the
+    // posting thread may already reuse or destroy its event.
+    BusMessage message{event.GetId(), event.GetInt(), static_cast<int32_t>(event.GetExtraLong()),
+                       event.GetString().Clone()};
+    if (latest) {
+        const std::pair<int, int32_t> key(message.topic, message.extra);
+        const auto waiting = box.latest.find(key);
+        if (waiting != box.latest.end()) {
+            box.messages[waiting->second - box.frontSequence] = std::move(message);
+            return;
+        }
+        box.latest.emplace(key, box.frontSequence + box.messages.size());
+    }
+    box.messages.push_back(std::move(message));
+}
+
+void MessageBus::WakeUp(Mailbox& box)
+{
+    if (box.awake)
+        return;
+    box.awake = true;
+    QueueWakeUpEvent(box);
+}
+
+void MessageBus::QueueWakeUpEvent(const Mailbox& box)
+{
+    auto* event = new wxThreadEvent(EVT_BUS_WAKE_UP);
+    event->SetEventObject(box.handler);
+    wxQueueEvent(box.handler, event);
+}
+
+bool MessageBus::TakeNext(wxEvtHandler* handler, BusMessage& message)
+{
+    const std::lock_guard<std::mutex> guard(m_lock);
+    Mailbox* box = FindMailbox(handler);
+    if (box == nullptr || box->messages.empty())
+        return false;
+    message = std::move(box->messages.front());
+    box->messages.pop_front();
+    const auto waiting = box->latest.find(std::make_pair(message.topic, message.extra));
+    if (waiting != box->latest.end() && waiting->second == box->frontSequence)
+        box->latest.erase(waiting);
+    ++box->frontSequence;
+    return true;
+}
+
+void MessageBus::OnWakeUp(wxThreadEvent& event)
+{
+    DeliverBatch(static_cast<wxEvtHandler*>(event.GetEventObject()), BATCH_LIMIT);
+}
+
+void MessageBus::DeliverWaiting(wxEvtHandler* handler)
+{
+    DeliverBatch(handler, std::numeric_limits<size_t>::max());
+}
+
+void MessageBus::DeliverBatch(wxEvtHandler* handler, size_t limit)
+{
+    try {
+        // The log entries of the whole batch are written once, at its end.
+        const LogWriteBatch logs;
+        size_t handed = 0;
+        BusMessage message;
+        while (handed < limit && TakeNext(handler, message)) {
+            wxCommandEvent event(EVT_BUS_MESSAGE, message.topic);
+            event.SetString(message.text);
+            event.SetInt(message.value);
+            event.SetExtraLong(message.extra);
+            handler->ProcessEvent(event);
+            ++handed;
+        }
+        // A handler that unsubscribed meanwhile may be gone.
+        if (handed > 0 && IsSubscribed(handler)) {
+            wxCommandEvent end(EVT_BUS_BATCH_END);
+            handler->ProcessEvent(end);
+        }
+    }
+    catch (...) {
+        FinishBatch(handler); // the rest still gets delivered
+        throw;
+    }
+    FinishBatch(handler);
+}
+
+void MessageBus::FinishBatch(wxEvtHandler* handler)
+{
+    {
+        const std::lock_guard<std::mutex> guard(m_lock);
+        Mailbox* box = FindMailbox(handler);
+        if (box == nullptr)
+            return;
+        box->awake = box->resumeDue = !box->messages.empty();
+        if (!box->resumeDue)
+            return;
+    }
+    // The event loop handles what is due before the next batch; without a
+    // running loop nothing else waits, and it follows at once.
+    const wxEventLoopBase* loop = wxEventLoopBase::GetActive();
+    if (loop == nullptr || !loop->IsRunning()) {
+        Resume();
+        return;
+    }
+    if (!m_resumeTimer)
+        m_resumeTimer = std::make_unique<ResumeTimer>();
+    if (!m_resumeTimer->IsRunning())
+        m_resumeTimer->StartOnce(RESUME_DELAY_MS);
+}
+
+void MessageBus::Resume()
+{
+    const std::lock_guard<std::mutex> guard(m_lock);
+    for (const std::unique_ptr<Mailbox>& box : m_mailboxes) {
+        if (box->resumeDue) {
+            box->resumeDue = false;
+            QueueWakeUpEvent(*box);
+        }
+    }
+}
+
+bool MessageBus::IsSubscribed(wxEvtHandler* handler) const
+{
+    const std::lock_guard<std::mutex> guard(m_lock);
+    return FindMailbox(handler) != nullptr;
+}
+
+size_t MessageBus::WaitingCount(wxEvtHandler* handler) const
+{
+    const std::lock_guard<std::mutex> guard(m_lock);
+    const Mailbox* box = FindMailbox(handler);
+    return box == nullptr ? 0 : box->messages.size();
 }
 
 void MessageBus::Post(int topic, int32_t value, const wxString& text, int32_t extra)
@@ -78,4 +276,12 @@ void MessageBus::Post(int topic, int32_t value)
 void MessageBus::Post(int topic, int32_t extra, int32_t value)
 {
     Post(topic, value, wxString(), extra);
+}
+
+void MessageBus::PostLatest(int topic, int32_t extra, int32_t value)
+{
+    wxCommandEvent event(EVT_BUS_MESSAGE, topic);
+    event.SetInt(value);
+    event.SetExtraLong(extra);
+    DispatchLatest(event);
 }

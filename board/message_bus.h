@@ -1,16 +1,28 @@
 // message_bus.h - the process-wide relay that carries short messages (progress
 // texts, SDK notifications) from any thread to the windows that subscribed to
 // them. A message is a wxCommandEvent of type EVT_BUS_MESSAGE whose id is the
-// topic; the bus queues a copy of it for every subscriber of that topic, and
-// the GUI thread handles it later through the window's event table:
+// topic; the GUI thread hands it to the window's event table:
 //
 //     EVT_COMMAND(TOPIC_PROGRESS, EVT_BUS_MESSAGE, MyWindow::OnProgress)
+//
+// Posting never waits for the GUI thread and costs no wx event per message:
+// the bus keeps each window's messages in a mailbox of its own and queues one
+// wake-up event for the window while any are waiting. On the GUI thread the
+// wake-up hands the window a batch of at most BATCH_LIMIT messages, in posting
+// order, then EVT_BUS_BATCH_END; when more are waiting the next batch follows
+// only after the event loop has handled input, timers and painting, so a
+// flood of notifications never freezes the window.
 #ifndef TVLO_MESSAGE_BUS_H
 #define TVLO_MESSAGE_BUS_H
 
 #include <bitset>
+#include <cstddef>
 #include <cstdint>
+#include <deque>
+#include <map>
+#include <memory>
 #include <mutex>
+#include <utility>
 #include <vector>
 
 #include <wx/event.h>
@@ -19,6 +31,9 @@
 // The event type of every bus message: id = topic, string = text,
 // int = value, extra long = second value.
 wxDECLARE_EVENT(EVT_BUS_MESSAGE, wxCommandEvent);
+// Processed by a subscribed window right after the last message of each batch
+// the bus hands it, so that work such as layout is done once per batch.
+wxDECLARE_EVENT(EVT_BUS_BATCH_END, wxCommandEvent);
 
 // The 128 valid topics are BUS_TOPIC_BASE .. BUS_TOPIC_BASE + BUS_TOPIC_COUNT - 1.
 enum : int {
@@ -48,21 +63,31 @@ enum : int {
 
 class MessageBus {
 public:
+    // The most messages a window is handed before the event loop gets its
+    // turn again.
+    static constexpr size_t BATCH_LIMIT = 256;
+
     // The one bus of the process.
     static MessageBus& Get();
 
     // Adds one subscription of handler to topic. Every call adds a record, so
     // a handler subscribed twice to a topic gets its messages twice. A topic
-    // outside the bus's range, or a null handler, is ignored.
+    // outside the bus's range, or a null handler, is ignored. GUI thread.
     void Subscribe(wxEvtHandler* handler, int topic);
 
-    // Removes every subscription of handler. A window calls it from its
-    // destructor, so that no message is queued for it afterwards.
+    // Removes every subscription of handler and drops the messages still
+    // waiting for it. A window calls it from its destructor, so that nothing
+    // is queued for it afterwards. GUI thread.
     void Unsubscribe(wxEvtHandler* handler);
 
     // Queues a copy of event (with its own copy of the text) for every
     // subscriber of the event's id. Safe to call from any thread.
     void Dispatch(const wxCommandEvent& event);
+    // The same for a state of which only the latest value counts: a message
+    // of the same topic and extra that still waits for a subscriber takes
+    // the new value and text in its place in the queue, instead of being
+    // followed by a second one.
+    void DispatchLatest(const wxCommandEvent& event);
 
     // TOPIC_PROGRESS with text and lineMode as value.
     void PostProgress(const wxString& text, int lineMode);
@@ -72,19 +97,74 @@ public:
     void Post(int topic, int32_t value, const wxString& text, int32_t extra);
     // topic with extra and value; note the extra value comes first.
     void Post(int topic, int32_t extra, int32_t value);
+    // As the form above, through DispatchLatest: a board's sensor map
+    // replaces the one of that board still waiting.
+    void PostLatest(int topic, int32_t extra, int32_t value);
+
+    // Hands handler every message waiting for it, now, then EVT_BUS_BATCH_END
+    // if there was one. GUI thread; for a window that must see everything
+    // posted so far before it goes on (the exit sequence).
+    void DeliverWaiting(wxEvtHandler* handler);
+    // Messages waiting for handler.
+    size_t WaitingCount(wxEvtHandler* handler) const;
 
 private:
+    struct Mailbox;
+
     struct BusSubscriber {
         std::bitset<BUS_TOPIC_COUNT> topicFlags;
         wxEvtHandler* handler; // not owned
+        Mailbox* mailbox;      // the handler's, owned by the bus
     };
 
-    MessageBus() = default;
+    struct BusMessage {
+        int topic;
+        int32_t value;
+        int32_t extra;
+        wxString text;
+    };
+
+    // The messages waiting for one subscribed handler, in posting order.
+    struct Mailbox {
+        wxEvtHandler* handler; // not owned
+        std::deque<BusMessage> messages;
+        uint64_t frontSequence = 0; // number of messages.front() since the start
+        // Messages of DispatchLatest still waiting: (topic, extra) -> number.
+        std::map<std::pair<int, int32_t>, uint64_t> latest;
+        // A wake-up event is queued, a batch is being handed over or the
+        // next batch is due: posting need not wake the handler again.
+        bool awake = false;
+        bool resumeDue = false; // the next batch waits for the resume timer
+    };
+
+    class ResumeTimer;
+
+    MessageBus();
+    ~MessageBus();
 
     static bool IsValidTopic(int topic);
+    Mailbox* FindMailbox(wxEvtHandler* handler) const;
+    bool IsSubscribed(wxEvtHandler* handler) const;
+    void Enqueue(const wxCommandEvent& event, bool latest);
+    static void Append(Mailbox& box, const wxCommandEvent& event, bool latest);
+    // Queues the wake-up event for the mailbox's handler unless it is awake.
+    static void WakeUp(Mailbox& box);
+    static void QueueWakeUpEvent(const Mailbox& box);
+    // The next waiting message of handler; false when there is none, or the
+    // handler is no longer subscribed.
+    bool TakeNext(wxEvtHandler* handler, BusMessage& message);
+    // Hands handler up to limit waiting messages and then EVT_BUS_BATCH_END.
+    void DeliverBatch(wxEvtHandler* handler, size_t limit);
+    // After a batch: sleep when nothing waits, else arrange the next batch.
+    void FinishBatch(wxEvtHandler* handler);
+    // The resume timer fired: wake the handlers whose next batch is due.
+    void Resume();
+    void OnWakeUp(wxThreadEvent& event);
 
-    std::mutex m_lock; // guards m_subscribers: windows come and go on the GUI thread
+    mutable std::mutex m_lock; // guards the lists and mailboxes, not the timer
     std::vector<BusSubscriber> m_subscribers;
+    std::vector<std::unique_ptr<Mailbox>> m_mailboxes;
+    std::unique_ptr<ResumeTimer> m_resumeTimer; // GUI thread only
 };
 
 #endif // TVLO_MESSAGE_BUS_H
