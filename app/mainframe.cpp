@@ -35,6 +35,7 @@ wxBEGIN_EVENT_TABLE(Mainframe, wxFrame)
     EVT_COMMAND(TOPIC_BOARD_TEMPERATURE, EVT_BUS_MESSAGE, Mainframe::OnBoardEvent)
     EVT_COMMAND(TOPIC_CORE_TEMPERATURE, EVT_BUS_MESSAGE, Mainframe::OnBoardEvent)
     EVT_COMMAND(TOPIC_SENSORS, EVT_BUS_MESSAGE, Mainframe::OnBoardEvent)
+    EVT_COMMAND(wxID_ANY, EVT_BUS_BATCH_END, Mainframe::OnBoardEventsHandled)
 wxEND_EVENT_TABLE()
 
 Mainframe::Mainframe()

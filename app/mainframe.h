@@ -8,9 +8,11 @@
 #ifndef TVLO_APP_MAINFRAME_H
 #define TVLO_APP_MAINFRAME_H
 
+#include <bitset>
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include <wx/frame.h>
@@ -104,6 +106,9 @@ public:
     void RegisterSdkCallbacks();
     void RestoreSdkCallbacks();
     void OnBoardEvent(wxCommandEvent& event);
+    // The end of a batch of bus messages: the board shown gets what the
+    // batch changed on it, each label once, each section laid out once.
+    void OnBoardEventsHandled(wxCommandEvent& event);
     void OnChannelConnection(tvlo_chan_handle_t handle, bool connected);
     // Position in m_boards of the board with this SDK board index; -1 when
     // no board has it.
@@ -137,6 +142,9 @@ public:
     wxRect DisplayRect(int slot) const;
     void AssignChannels();
     void SetVideoDetected(int slot, bool detected);
+    // SetVideoDetected without laying out the video status grid, for a
+    // caller that marks several slots and lays it out once.
+    void ShowVideoDetected(int slot, bool detected);
     void OnPreviewTimer(wxTimerEvent& event);
 
     // ---- Board information panel (mainframe_board_info.cpp) --------------
@@ -294,6 +302,18 @@ private:
     std::vector<VideoPanel> m_videoPanels;            // slot i at index i
     // The preview pass's pictures and buffers, kept from one pass to the next.
     FrameScaler m_frameScaler{PREVIEW_SLOT_COUNT};
+
+    // What the board events of the bus batch being handled changed on the
+    // board shown; only the latest of each counts, and OnBoardEventsHandled
+    // shows it (mainframe_board_events.cpp).
+    struct ShownBoardUpdates {
+        std::optional<wxString> coreTemperature;
+        std::optional<wxString> boardTemperature;
+        std::optional<uint32_t> fanWord;
+        bool sensorStates = false;
+        std::bitset<PREVIEW_SLOT_COUNT> videoSlots; // slots whose video came or went
+    };
+    ShownBoardUpdates m_shownBoardUpdates;
 };
 
 // Position of the combo box's current text among its items; -1 when none

@@ -1,11 +1,19 @@
 // mainframe_board_events.cpp - installing the SDK callbacks and handling the
 // notifications they relay over the message bus, on the GUI thread.
 //
+// The bus hands the window its messages in batches. Each message is logged
+// and kept in the boards' state at once; what it changes on the board shown
+// is noted, and the end of the batch shows the latest of it, so that a flood
+// of notifications costs one label change and one layout per batch.
+//
 // Numbers from the library name a board by its SDK board index, which differs
 // from its position in m_boards once a board before it failed its bring-up;
 // they are always matched against the boards' indexes.
 #include "mainframe.h"
 
+#include <utility>
+
+#include <wx/gbsizer.h>
 #include <wx/intl.h>
 #include <wx/stattext.h>
 
@@ -73,7 +81,7 @@ void Mainframe::OnBoardEvent(wxCommandEvent& event)
     case TOPIC_CORE_TEMPERATURE:
         signalName = "TVLO_SIGNAL_TEMPERATURE";
         if (IsBoardShown(value))
-            SetCoreTemperature(event.GetString());
+            m_shownBoardUpdates.coreTemperature = event.GetString();
         break;
     case TOPIC_BOARD_TEMPERATURE:
         signalName = "TVLO_SIGNAL_TEMPERATURE";
@@ -81,9 +89,9 @@ void Mainframe::OnBoardEvent(wxCommandEvent& event)
         // a row is shown exactly when its value label is.
         if (IsBoardShown(value)) {
             if (m_boardTemperatureValue->IsShown())
-                SetBoardTemperature(event.GetString());
+                m_shownBoardUpdates.boardTemperature = event.GetString();
             if (m_fan1Value->IsShown() || m_fan2Value->IsShown())
-                UpdateFanStatus(extra);
+                m_shownBoardUpdates.fanWord = extra;
         }
         break;
     case TOPIC_SENSORS:
@@ -107,7 +115,31 @@ void Mainframe::ApplySensorStates(uint32_t boardIndex, uint32_t map)
     // shows them at once.
     m_boards[position]->ApplySensorStateMap(map);
     if (position == m_currentBoard && m_previewsRunning && !m_exiting)
+        m_shownBoardUpdates.sensorStates = true;
+}
+
+void Mainframe::OnBoardEventsHandled(wxCommandEvent& WXUNUSED(event))
+{
+    const ShownBoardUpdates updates = std::exchange(m_shownBoardUpdates, ShownBoardUpdates());
+    if (m_exiting)
+        return;
+    if (updates.coreTemperature)
+        SetCoreTemperature(*updates.coreTemperature);
+    if (updates.boardTemperature)
+        SetBoardTemperature(*updates.boardTemperature);
+    if (updates.fanWord)
+        UpdateFanStatus(*updates.fanWord);
+    if (updates.sensorStates)
         UpdateSensorStates();
+    if (updates.videoSlots.none())
+        return;
+    // Each slot shows the channel's state as the batch left it.
+    for (int slot = 0; slot < PREVIEW_SLOT_COUNT; ++slot) {
+        const BoardChannel* channel = ChannelOfSlot(slot);
+        if (updates.videoSlots.test(size_t(slot)) && channel != nullptr)
+            ShowVideoDetected(slot, channel->IsVideoConnected());
+    }
+    m_videoStatusGrid->Layout();
 }
 
 void Mainframe::OnChannelConnection(tvlo_chan_handle_t handle, bool connected)
@@ -130,7 +162,7 @@ void Mainframe::OnChannelConnection(tvlo_chan_handle_t handle, bool connected)
     if (position == m_currentBoard) {
         for (size_t slot = 0; slot < m_videoPanels.size(); ++slot) {
             if (GetPanelChannel(static_cast<int>(slot)) == channel) {
-                SetVideoDetected(static_cast<int>(slot), connected);
+                m_shownBoardUpdates.videoSlots.set(slot);
                 break;
             }
         }

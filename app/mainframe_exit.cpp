@@ -6,6 +6,7 @@
 #include <wx/intl.h>
 
 #include "log_files.h"
+#include "message_bus.h"
 #include "platform.h"
 #include "progress_dlg.h"
 #include "sdk_call.h"
@@ -17,13 +18,15 @@ void Mainframe::ExitSequence()
 {
     if (m_exiting)
         return;
-    const bool callbacksInstalled = m_previewsRunning;
+    // The library must stop calling into the program before any board goes.
+    // What it delivered until then is handled in full first, as while
+    // running, so that every signal and video alarm gets its log entry.
+    if (m_previewsRunning) {
+        RestoreSdkCallbacks();
+        MessageBus::Get().DeliverWaiting(this);
+    }
     m_exiting = true;
     m_previewsRunning = false;
-
-    // The library must stop calling into the program before any board goes.
-    if (callbacksInstalled)
-        RestoreSdkCallbacks();
 
     if (m_progressDlg != nullptr) {
         m_progressDlg->SetTitle(_("Talvero Board Exit Progress"));

@@ -134,13 +134,17 @@ void Mainframe::UpdateSensorStates()
     if (!board)
         return;
     const int count = std::min<int>(board->GetNumSensors(), int(m_triggerLabels.size()));
+    bool changed = false;
     for (int i = 0; i < count; ++i) {
         if (ShowStateWord(m_triggerLabels[i], board->GetSensorState(i), m_yesText,
                           wxColour(0, 255, 0), m_noText, wxColour(255, 0, 0))) {
             m_triggerLabels[i]->Refresh();
-            m_leftColumnSizer->Layout();
+            changed = true;
         }
     }
+    // One layout for all the labels that changed.
+    if (changed)
+        m_leftColumnSizer->Layout();
 }
 
 void Mainframe::UpdateRelayStates()

@@ -179,6 +179,12 @@ BoardChannel* Mainframe::ChannelOfSlot(int slot) const
 
 void Mainframe::SetVideoDetected(int slot, bool detected)
 {
+    ShowVideoDetected(slot, detected);
+    m_videoStatusGrid->Layout();
+}
+
+void Mainframe::ShowVideoDetected(int slot, bool detected)
+{
     const int index = GetPanelChannel(slot);
     BoardChannel* channel = ChannelRecord(CurrentBoard(), index);
     if (!channel || size_t(index) >= m_videoDetectedLabels.size())
@@ -192,7 +198,6 @@ void Mainframe::SetVideoDetected(int slot, bool detected)
 
     RefreshPanel(slot);
     ShowNoVideo(slot, !detected);
-    m_videoStatusGrid->Layout();
 }
 
 // ---------------------------------------------------------------------------

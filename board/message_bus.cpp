@@ -18,9 +18,12 @@ namespace {
 // Queued for a handler while messages wait for it; its object is the handler.
 wxDEFINE_EVENT(EVT_BUS_WAKE_UP, wxThreadEvent);
 
-// The resume timer fires on the event loop's next round, after the input,
+// After a batch that left nothing waiting, messages gather this long before
+// the next one, so that a steady stream costs the window a few batches a
+// second, not one per notification. When messages are still waiting, the
+// next batch follows on the event loop's next round, after the input,
 // timers and painting that are due.
-constexpr int RESUME_DELAY_MS = 0;
+constexpr int BATCH_PAUSE_MS = 40;
 
 } // namespace
 
@@ -180,10 +183,10 @@ void MessageBus::DeliverWaiting(wxEvtHandler* handler)
 
 void MessageBus::DeliverBatch(wxEvtHandler* handler, size_t limit)
 {
+    size_t handed = 0;
     try {
         // The log entries of the whole batch are written once, at its end.
         const LogWriteBatch logs;
-        size_t handed = 0;
         BusMessage message;
         while (handed < limit && TakeNext(handler, message)) {
             wxCommandEvent event(EVT_BUS_MESSAGE, message.topic);
@@ -200,22 +203,28 @@ void MessageBus::DeliverBatch(wxEvtHandler* handler, size_t limit)
         }
     }
     catch (...) {
-        FinishBatch(handler); // the rest still gets delivered
+        FinishBatch(handler, 1); // the rest still gets delivered
         throw;
     }
-    FinishBatch(handler);
+    FinishBatch(handler, handed);
 }
 
-void MessageBus::FinishBatch(wxEvtHandler* handler)
+void MessageBus::FinishBatch(wxEvtHandler* handler, size_t handed)
 {
+    bool more = false;
     {
         const std::lock_guard<std::mutex> guard(m_lock);
         Mailbox* box = FindMailbox(handler);
         if (box == nullptr)
             return;
-        box->awake = box->resumeDue = !box->messages.empty();
-        if (!box->resumeDue)
+        if (handed == 0 && box->messages.empty()) {
+            box->awake = false;
             return;
+        }
+        // The handler stays awake: what is posted meanwhile waits for the
+        // next batch instead of waking it again.
+        more = !box->messages.empty();
+        box->resumeDue = true;
     }
     // The event loop handles what is due before the next batch; without a
     // running loop nothing else waits, and it follows at once.
@@ -226,18 +235,22 @@ void MessageBus::FinishBatch(wxEvtHandler* handler)
     }
     if (!m_resumeTimer)
         m_resumeTimer = std::make_unique<ResumeTimer>();
-    if (!m_resumeTimer->IsRunning())
-        m_resumeTimer->StartOnce(RESUME_DELAY_MS);
+    const int delay = more ? 0 : BATCH_PAUSE_MS;
+    if (!m_resumeTimer->IsRunning() || delay < m_resumeTimer->GetInterval())
+        m_resumeTimer->StartOnce(delay);
 }
 
 void MessageBus::Resume()
 {
     const std::lock_guard<std::mutex> guard(m_lock);
     for (const std::unique_ptr<Mailbox>& box : m_mailboxes) {
-        if (box->resumeDue) {
-            box->resumeDue = false;
+        if (!box->resumeDue)
+            continue;
+        box->resumeDue = false;
+        if (box->messages.empty())
+            box->awake = false; // the next post wakes it
+        else
             QueueWakeUpEvent(*box);
-        }
     }
 }
 

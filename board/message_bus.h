@@ -7,11 +7,14 @@
 //
 // Posting never waits for the GUI thread and costs no wx event per message:
 // the bus keeps each window's messages in a mailbox of its own and queues one
-// wake-up event for the window while any are waiting. On the GUI thread the
-// wake-up hands the window a batch of at most BATCH_LIMIT messages, in posting
-// order, then EVT_BUS_BATCH_END; when more are waiting the next batch follows
-// only after the event loop has handled input, timers and painting, so a
-// flood of notifications never freezes the window.
+// wake-up event for the window when the first one arrives. On the GUI thread
+// the wake-up hands the window a batch of at most BATCH_LIMIT messages, in
+// posting order, then EVT_BUS_BATCH_END. Later batches come from a timer: at
+// once on the event loop's next round when messages are still waiting, so
+// input, timers and painting get their turn in between and a flood of
+// notifications never freezes the window; a few milliseconds later when the
+// batch left none, so that a steady stream is handled every few milliseconds
+// rather than once per notification.
 #ifndef TVLO_MESSAGE_BUS_H
 #define TVLO_MESSAGE_BUS_H
 
@@ -65,7 +68,7 @@ class MessageBus {
 public:
     // The most messages a window is handed before the event loop gets its
     // turn again.
-    static constexpr size_t BATCH_LIMIT = 256;
+    static constexpr size_t BATCH_LIMIT = 2048;
 
     // The one bus of the process.
     static MessageBus& Get();
@@ -155,9 +158,11 @@ private:
     bool TakeNext(wxEvtHandler* handler, BusMessage& message);
     // Hands handler up to limit waiting messages and then EVT_BUS_BATCH_END.
     void DeliverBatch(wxEvtHandler* handler, size_t limit);
-    // After a batch: sleep when nothing waits, else arrange the next batch.
-    void FinishBatch(wxEvtHandler* handler);
-    // The resume timer fired: wake the handlers whose next batch is due.
+    // After a batch of handed messages: sleep when the batch was empty, else
+    // arrange the next one.
+    void FinishBatch(wxEvtHandler* handler, size_t handed);
+    // The resume timer fired: the handlers whose next batch is due get it
+    // when messages wait for them, else they sleep.
     void Resume();
     void OnWakeUp(wxThreadEvent& event);
 

@@ -146,7 +146,13 @@ Callback ExchangeCallback(std::atomic<Callback>& slot, Callback callback, const 
         line,
         [&] {
             GlobalThrowCheck(name);
-            return slot.exchange(callback);
+            const Callback previous = slot.exchange(callback);
+            // A call of the previous callback may still run on the event
+            // thread: wait for it, unless this is that call.
+            if (!EventThread::IsCurrentThread()) {
+                const std::lock_guard<std::mutex> waited(g_deliveryMutex);
+            }
+            return previous;
         },
         Callback(nullptr));
 }

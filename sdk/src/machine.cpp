@@ -85,6 +85,7 @@ void Machine::Start()
 void Machine::Stop()
 {
     m_events.Stop();
+    WriteCallbackCounts();
 }
 
 // ---- Lookups and faults ------------------------------------------------

@@ -12,6 +12,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <tuple>
 #include <unordered_map>
 #include <vector>
 
@@ -35,6 +36,10 @@ namespace tvlo {
 inline std::atomic<tvlo_signals_callback_t> g_signalsCallback{nullptr};
 inline std::atomic<tvlo_video_alarm_callback_t> g_videoAlarmCallback{nullptr};
 inline std::atomic<tvlo_sensor_callback_t> g_sensorCallback{nullptr};
+// Held by the event thread while it runs a callback; a setter called from
+// another thread takes it once after the swap, so that it returns only when
+// no call of the callback it replaced is still running.
+inline std::mutex g_deliveryMutex;
 
 // Frame bookkeeping of the current (or last) machine, kept after close so
 // that tests can still look for frames that were never released.
@@ -156,13 +161,16 @@ private:
     std::vector<EventThread::Timer> BuildTimers();
     void RunTimed(void (Machine::*step)(uint32_t, uint64_t, Notifications&), uint32_t board,
                   uint64_t tick);
-    void RunScenarioEvent(uint32_t board, const ScenarioEvent& event);
+    // firing: how often the event fired before, from 0.
+    void RunScenarioEvent(uint32_t board, const ScenarioEvent& event, uint32_t firing);
     void TemperatureStep(uint32_t board, uint64_t tick, Notifications& out);
     void SensorStep(uint32_t board, uint64_t tick, Notifications& out);
     void VideoToggleStep(uint32_t board, uint64_t tick, Notifications& out);
     void DetectionReportStep(uint32_t board, uint64_t tick, Notifications& out);
     void SetVideo(uint32_t board, uint32_t input, bool present, Notifications& out);
-    static void Deliver(const Notifications& notifications);
+    void Deliver(const Notifications& notifications);
+    // Writes m_delivered to the file TVLO_SIM_CALLBACK_COUNTS names, once.
+    void WriteCallbackCounts();
 
     mutable std::mutex m_mutex;
     std::vector<BoardState> m_boards;
@@ -174,6 +182,11 @@ private:
     std::map<tvlo_chan_handle_t, Channel> m_channels;
     std::unordered_map<const tvlo_frame*, std::unique_ptr<tvlo_frame>> m_frames;
     EventThread m_events;
+    // Notifications handed to an installed callback, by kind, board and
+    // signal type or alarm kind (-1: a signal without a record); written by
+    // the event thread only, read once it has been joined.
+    std::map<std::tuple<Notification::Kind, uint32_t, int64_t>, uint64_t> m_delivered;
+    bool m_countsWritten = false;
 };
 
 // The machine that tvlo_sdk_init built, or null when none runs.

@@ -2,6 +2,8 @@
 // the boards and notify the program through its callbacks.
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
 
 #include "machine.h"
 
@@ -34,9 +36,12 @@ std::vector<EventThread::Timer> Machine::BuildTimers()
             every(7.0 + offset, 7.0, &Machine::VideoToggleStep, board);
             every(0.5 + offset, 0.5, &Machine::DetectionReportStep, board);
         }
-        for (const ScenarioEvent& event : m_boards[board].setup.events)
-            timers.push_back({After(event.at), After(event.every),
-                              [this, board, event] { RunScenarioEvent(board, event); }});
+        for (const ScenarioEvent& event : m_boards[board].setup.events) {
+            auto firing = std::make_shared<uint32_t>(0);
+            timers.push_back({After(event.at), After(event.every), [this, board, event, firing] {
+                                  RunScenarioEvent(board, event, (*firing)++);
+                              }});
+        }
     }
     return timers;
 }
@@ -123,6 +128,7 @@ void Machine::DetectionReportStep(uint32_t board, uint64_t, Notifications& out)
         if (!HasVideo(b, channel.input))
             continue;
         Notification n{Notification::VideoAlarm};
+        n.board = board;
         n.handle = handle;
         n.alarmKind = TVLO_VALARM_VIDEO_DETECTED;
         n.value = channel.input;
@@ -144,6 +150,7 @@ void Machine::SetVideo(uint32_t board, uint32_t input, bool present, Notificatio
         if (channel.board != board || channel.input != input)
             continue;
         Notification n{Notification::VideoAlarm};
+        n.board = board;
         n.handle = handle;
         n.alarmKind = present ? TVLO_VALARM_VIDEO_DETECTED : TVLO_VALARM_VIDEO_LOST;
         n.value = input;
@@ -151,7 +158,7 @@ void Machine::SetVideo(uint32_t board, uint32_t input, bool present, Notificatio
     }
 }
 
-void Machine::RunScenarioEvent(uint32_t board, const ScenarioEvent& event)
+void Machine::RunScenarioEvent(uint32_t board, const ScenarioEvent& event, uint32_t firing)
 {
     Notifications out;
     {
@@ -162,6 +169,7 @@ void Machine::RunScenarioEvent(uint32_t board, const ScenarioEvent& event)
             Notification n{Notification::Signal};
             n.board = board;
             n.info = event.signal;
+            n.info.signal_data += firing * event.dataStep;
             n.withRecord = event.withRecord;
             out.push_back(n);
             break;
@@ -171,10 +179,11 @@ void Machine::RunScenarioEvent(uint32_t board, const ScenarioEvent& event)
             SetVideo(board, event.channel, event.kind == EventKind::VideoDetected, out);
             break;
         case EventKind::Sensors: {
-            b.sensorStates = event.sensorMap;
+            b.sensorStates =
+                event.sensorToggle != 0 ? b.sensorStates ^ event.sensorToggle : event.sensorMap;
             Notification n{Notification::Sensors};
             n.board = board;
-            n.value = event.sensorMap;
+            n.value = b.sensorStates;
             out.push_back(n);
             break;
         }
@@ -186,21 +195,59 @@ void Machine::RunScenarioEvent(uint32_t board, const ScenarioEvent& event)
 void Machine::Deliver(const Notifications& notifications)
 {
     for (const Notification& n : notifications) {
+        const std::lock_guard<std::mutex> delivering(g_deliveryMutex);
+        bool handed = false;
+        int64_t detail = -1;
         switch (n.kind) {
         case Notification::Signal:
-            if (auto callback = g_signalsCallback.load())
+            if (auto callback = g_signalsCallback.load()) {
                 callback(n.board, n.withRecord ? &n.info : nullptr);
+                handed = true;
+                detail = n.withRecord ? int64_t(n.info.signal_type) : -1;
+            }
             break;
         case Notification::VideoAlarm:
-            if (auto callback = g_videoAlarmCallback.load())
+            if (auto callback = g_videoAlarmCallback.load()) {
                 callback(n.handle, n.alarmKind, n.value);
+                handed = true;
+                detail = n.alarmKind;
+            }
             break;
         case Notification::Sensors:
-            if (auto callback = g_sensorCallback.load())
+            if (auto callback = g_sensorCallback.load()) {
                 callback(n.board, n.value);
+                handed = true;
+            }
             break;
         }
+        if (handed)
+            ++m_delivered[std::make_tuple(n.kind, n.board, detail)];
     }
+}
+
+void Machine::WriteCallbackCounts()
+{
+    const char* path = std::getenv("TVLO_SIM_CALLBACK_COUNTS");
+    if (m_countsWritten || path == nullptr || *path == '\0')
+        return;
+    m_countsWritten = true;
+    std::FILE* file = std::fopen(path, "w");
+    if (file == nullptr)
+        return;
+    static const char* const KIND_NAMES[] = {"signal", "video_alarm", "sensors"};
+    static const char* const DETAIL_NAMES[] = {"type", "kind", nullptr};
+    for (const auto& [key, count] : m_delivered) {
+        const auto& [kind, board, detail] = key;
+        std::fprintf(file, "%s board=%u", KIND_NAMES[kind], board);
+        if (DETAIL_NAMES[kind] != nullptr) {
+            if (detail < 0)
+                std::fprintf(file, " %s=none", DETAIL_NAMES[kind]);
+            else
+                std::fprintf(file, " %s=%lld", DETAIL_NAMES[kind], static_cast<long long>(detail));
+        }
+        std::fprintf(file, " count=%llu\n", static_cast<unsigned long long>(count));
+    }
+    std::fclose(file);
 }
 
 } // namespace tvlo

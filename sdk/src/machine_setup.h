@@ -31,8 +31,10 @@ struct ScenarioEvent {
     EventKind kind = EventKind::Signal;
     tvlo_signal_info_t signal{}; // kind Signal
     bool withRecord = true;      // kind Signal: false hands the callback NULL
+    uint32_t dataStep = 0;       // kind Signal: added to signal_data at each firing
     uint32_t channel = 0;        // kinds VideoLost, VideoDetected: input number
-    uint32_t sensorMap = 0;      // kind Sensors
+    uint32_t sensorMap = 0;      // kind Sensors: the new states
+    uint32_t sensorToggle = 0;   // kind Sensors: when not 0, XORed into the states instead
 };
 
 // Everything fixed about one board.

@@ -162,7 +162,7 @@ ScenarioEvent ReadEvent(const TiXmlElement& element)
     if (kind == "signal") {
         event.kind = EventKind::Signal;
         allowed.insert(allowed.end(),
-                       {"type", "value", "data", "boardTemp", "fanStatus", "record"});
+                       {"type", "value", "data", "dataStep", "boardTemp", "fanStatus", "record"});
     }
     else if (kind == "videoLost" || kind == "videoDetected") {
         event.kind = kind == "videoLost" ? EventKind::VideoLost : EventKind::VideoDetected;
@@ -170,7 +170,7 @@ ScenarioEvent ReadEvent(const TiXmlElement& element)
     }
     else if (kind == "sensors") {
         event.kind = EventKind::Sensors;
-        allowed.push_back("map");
+        allowed.insert(allowed.end(), {"map", "toggle"});
     }
     else {
         throw ScenarioError{"<Event>: kind=\"" + kind +
@@ -184,6 +184,7 @@ ScenarioEvent ReadEvent(const TiXmlElement& element)
         a.Read("type", event.signal.signal_type);
         a.Read("value", event.signal.signal_value);
         a.Read("data", event.signal.signal_data);
+        a.Read("dataStep", event.dataStep);
         a.Read("boardTemp", event.signal.board_temp);
         a.Read("fanStatus", event.signal.fan_status);
         if (a.Has("record"))
@@ -196,9 +197,12 @@ ScenarioEvent ReadEvent(const TiXmlElement& element)
         event.channel = uint32_t(a.Integer("channel", 0, 63));
         break;
     case EventKind::Sensors:
-        if (!a.Has("map"))
-            a.Fail("the attribute map is missing");
+        if (a.Has("map") == a.Has("toggle"))
+            a.Fail("give either the attribute map or the attribute toggle");
         a.Read("map", event.sensorMap);
+        a.Read("toggle", event.sensorToggle);
+        if (a.Has("toggle") && event.sensorToggle == 0)
+            a.Fail("toggle must not be 0");
         break;
     }
     if (a.Has("at"))

@@ -126,7 +126,9 @@ TEST_F(ProgressDlgTest, ProgressMessagesFollowTheirLineFlag)
         dialog_->ClearTasks();
         dialog_->AddTask("Step", false);
         MessageBus::Get().PostProgress("next", c.lineMode);
-        gui_test::PumpEvents();
+        // A message that follows soon after another waits for the bus's
+        // next batch.
+        EXPECT_TRUE(gui_test::PumpUntil([&] { return dialog_->GetTasksText() != "Step"; }));
         EXPECT_EQ(dialog_->GetTasksText(), c.expected);
     }
 }
@@ -140,7 +142,7 @@ TEST_F(ProgressDlgTest, OnlyTheProgressTopicReachesIt)
 
     // Texts handled while hidden are there when the window shows again.
     MessageBus::Get().PostProgress("while hidden", PROGRESS_NEW_LINE);
-    gui_test::PumpEvents();
+    EXPECT_TRUE(gui_test::PumpUntil([&] { return !dialog_->GetTasksText().empty(); }));
     dialog_->Show(true);
     EXPECT_EQ(dialog_->GetTasksText(), "while hidden");
 }
