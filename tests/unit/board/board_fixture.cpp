@@ -141,6 +141,7 @@ BusRecorder::BusRecorder()
 {
     Bind(EVT_BUS_MESSAGE, &BusRecorder::OnMessage, this, BUS_TOPIC_BASE,
          BUS_TOPIC_BASE + BUS_TOPIC_COUNT - 1);
+    Bind(EVT_BUS_BATCH_END, [this](wxCommandEvent&) { batchEnds.push_back(messages.size()); });
 }
 
 BusRecorder::~BusRecorder()

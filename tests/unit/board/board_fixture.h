@@ -92,6 +92,8 @@ public:
     std::vector<std::string> ProgressLines(); // "0:text" / "1:text"
 
     std::vector<Message> messages;
+    // The number of messages received when each batch ended.
+    std::vector<size_t> batchEnds;
 
 private:
     void OnMessage(wxCommandEvent& event);

@@ -81,6 +81,52 @@ TEST(MessageBus, IgnoresTopicsOutsideItsRangeAndUnsubscribedHandlers)
     EXPECT_EQ(window.Collect().size(), 1u);
 }
 
+TEST(MessageBus, ALatestValueTakesThePlaceOfTheOneStillWaiting)
+{
+    BusRecorder window;
+    window.SubscribeTo(TOPIC_SENSORS);
+    window.SubscribeTo(TOPIC_RUNTIME_ERROR);
+    MessageBus& bus = MessageBus::Get();
+    bus.PostLatest(TOPIC_SENSORS, 1, 0x1);
+    bus.Post(TOPIC_RUNTIME_ERROR, 0, "error", -1);
+    bus.PostLatest(TOPIC_SENSORS, 2, 0x2);
+    bus.PostLatest(TOPIC_SENSORS, 1, 0x3); // board 1's 0x1 has not been handed over yet
+    EXPECT_EQ(bus.WaitingCount(&window), 3u);
+    const std::vector<Message> expected = {{TOPIC_SENSORS, "", 0x3, 1},
+                                           {TOPIC_RUNTIME_ERROR, "error", 0, -1},
+                                           {TOPIC_SENSORS, "", 0x2, 2}};
+    EXPECT_EQ(window.Collect(), expected);
+
+    // Once handed over, a value is followed, not replaced.
+    bus.PostLatest(TOPIC_SENSORS, 1, 0x5);
+    ASSERT_EQ(window.Collect().size(), 4u);
+    EXPECT_EQ(window.messages.back(), (Message{TOPIC_SENSORS, "", 0x5, 1}));
+}
+
+TEST(MessageBus, HandsMessagesOverInBatchesEachFollowedByItsEnd)
+{
+    BusRecorder window;
+    window.SubscribeTo(TOPIC_VIDEO_LOST);
+    const size_t total = MessageBus::BATCH_LIMIT + 10;
+    for (size_t i = 0; i < total; ++i)
+        MessageBus::Get().Post(TOPIC_VIDEO_LOST, static_cast<int32_t>(i));
+    EXPECT_EQ(MessageBus::Get().WaitingCount(&window), total);
+
+    ASSERT_EQ(window.Collect().size(), total);
+    for (size_t i = 0; i < total; ++i)
+        ASSERT_EQ(window.messages[i].value, static_cast<long>(i));
+    EXPECT_EQ(window.batchEnds, (std::vector<size_t>{MessageBus::BATCH_LIMIT, total}));
+    EXPECT_EQ(MessageBus::Get().WaitingCount(&window), 0u);
+
+    // Handed over at once, without the event loop, in one batch.
+    MessageBus::Get().Post(TOPIC_VIDEO_LOST, -1);
+    MessageBus::Get().Post(TOPIC_VIDEO_LOST, -2);
+    MessageBus::Get().DeliverWaiting(&window);
+    EXPECT_EQ(window.messages.size(), total + 2);
+    EXPECT_EQ(window.batchEnds.back(), total + 2);
+    EXPECT_EQ(window.Collect().size(), total + 2); // the queued wake-up finds nothing
+}
+
 TEST(MessageBus, MessagesFromManyThreadsArriveWholeAndInPostingOrder)
 {
     BusRecorder window;
