@@ -3,6 +3,7 @@
 #include <atomic>
 #include <mutex>
 
+#include "scoped_environment.h"
 #include "sdk_test_support.h"
 
 namespace sdktest {
@@ -143,6 +144,60 @@ TEST_F(CallbacksTest, NoCallbackRunsAfterClose)
         EXPECT_EQ(calls, g_seen.calls);
         g_seen.calls = 0;
     }
+}
+
+// A sensor event with toggle flips its sensors at each firing, a signal with
+// dataStep counts its data up, and TVLO_SIM_CALLBACK_COUNTS gets, at close,
+// what was handed to the callbacks (nothing while none was installed).
+TEST_F(CallbacksTest, TogglesCountingSignalsAndTheDeliveryCounts)
+{
+    const std::string counts = m_dir.Path("counts.txt");
+    const ScopedEnvironment countsFile("TVLO_SIM_CALLBACK_COUNTS", counts.c_str());
+    tvlo_set_signals_callback(OnSignal);
+    tvlo_set_sensor_callback(OnSensors);
+    ASSERT_EQ(TVLO_ERR_NONE, InitWithScenario(R"(<Scenario><Board/><Board sensorStates="0x4">
+  <Event at="0.01" every="0.01" kind="sensors" toggle="0x3"/>
+  <Event at="0.015" every="0.01" kind="signal" type="1" value="7" data="1" dataStep="2"/>
+  <Event at="0.015" every="0.01" kind="signal" type="4" record="0"/>
+</Board></Scenario>)"));
+    ASSERT_TRUE(
+        SeenSoon([] { return g_seen.sensorMaps.size() >= 4 && g_seen.signals.size() >= 4; }));
+    tvlo_set_sensor_callback(nullptr); // not counted from here on
+    ASSERT_EQ(TVLO_ERR_NONE, tvlo_sdk_close());
+
+    std::lock_guard<std::mutex> lock(g_seen.mutex);
+    for (size_t i = 0; i < g_seen.sensorMaps.size(); ++i)
+        EXPECT_EQ(g_seen.sensorMaps[i], i % 2 == 0 ? 0x7u : 0x4u) << i;
+    for (size_t i = 0; i < g_seen.signals.size(); ++i)
+        EXPECT_EQ(g_seen.signals[i].signal_data, 1 + 2 * i) << i;
+    const std::vector<std::string> expected = {
+        "signal board=1 type=none count=" + std::to_string(g_seen.nullSignals),
+        "signal board=1 type=1 count=" + std::to_string(g_seen.signals.size()),
+        "sensors board=1 count=" + std::to_string(g_seen.sensorMaps.size())};
+    EXPECT_EQ(ReadLines(counts), expected);
+}
+
+// A setter called while the callback it replaces runs returns only once that
+// call has returned: after it, the old callback is never running.
+TEST_F(CallbacksTest, ASetterWaitsForTheCallbackItReplaces)
+{
+    static std::atomic<bool> inside{false};
+    static std::atomic<int> slowCalls{0};
+    tvlo_set_sensor_callback([](uint32_t, uint32_t) {
+        inside = true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        ++slowCalls;
+        inside = false;
+    });
+    ASSERT_EQ(TVLO_ERR_NONE, InitWithScenario(R"(<Scenario><Board>
+  <Event every="0.001" kind="sensors" toggle="0x1"/>
+</Board></Scenario>)"));
+    ASSERT_TRUE(WaitFor([] { return inside.load(); }));
+    tvlo_set_sensor_callback(nullptr);
+    EXPECT_FALSE(inside);
+    const int calls = slowCalls;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_EQ(calls, slowCalls);
 }
 
 TEST_F(CallbacksTest, DefaultBoardsSendTemperaturesOnceEnabled)

@@ -126,6 +126,14 @@ TEST_F(ScenarioTest, BrokenFilesFailInitWithOneClearLine)
          "<Throw>"},
         {"serial too long", "<Scenario><Board serial=\"12345678901234567\"/></Scenario>",
          "longer than 16"},
+        {"sensors without map or toggle",
+         "<Scenario><Board><Event kind=\"sensors\"/></Board></Scenario>", "either"},
+        {"sensors with map and toggle",
+         "<Scenario><Board><Event kind=\"sensors\" map=\"1\" toggle=\"1\"/></Board></Scenario>",
+         "either"},
+        {"toggle of nothing",
+         "<Scenario><Board><Event kind=\"sensors\" toggle=\"0\"/></Board></Scenario>",
+         "toggle must not be 0"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
