@@ -19,6 +19,7 @@
 
 #include "log_text.h"
 #include "program_run.h"
+#include "scenario_xml.h"
 #include "test_files.h"
 
 namespace {
@@ -56,17 +57,15 @@ std::string StormEvents(int board)
 // The three boards of the default machine, with the storm on each.
 std::string StormScenario()
 {
-    return "<Scenario>"
-           R"(<Board deviceId="0x0202" videoInputs="16" sensors="8" videoPresent="0xFFF">)" +
-           StormEvents(0) +
-           "</Board>"
-           R"(<Board slot="5" deviceId="0x0310" type="0x58511974" videoInputs="4" sensors="4")"
-           R"( videoPresent="0x7">)" +
-           StormEvents(1) +
-           "</Board>"
-           R"(<Board slot="7" deviceId="0x0250" type="0x18A20020" videoInputs="32" sensors="16")"
-           R"( relays="16" videoPresent="0xFFFFFFF">)" +
-           StormEvents(2) + "</Board></Scenario>";
+    return ScenarioText(
+        SimBoard(R"(deviceId="0x0202" videoInputs="16" sensors="8" videoPresent="0xFFF")",
+                 StormEvents(0)) +
+        SimBoard(R"(slot="5" deviceId="0x0310" type="0x58511974" videoInputs="4" sensors="4")"
+                 R"( videoPresent="0x7")",
+                 StormEvents(1)) +
+        SimBoard(R"(slot="7" deviceId="0x0250" type="0x18A20020" videoInputs="32" sensors="16")"
+                 R"( relays="16" videoPresent="0xFFFFFFF")",
+                 StormEvents(2)));
 }
 
 // What the library handed to the callbacks: (what, board, type or kind) ->
