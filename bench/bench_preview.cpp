@@ -27,6 +27,7 @@
 #include <wx/panel.h>
 
 #include "board_window_fixture.h"
+#include "gui_bench_session.h"
 #include "gui_test.h"
 #include "imgkit.h"
 #include "talvero_board.h"
@@ -341,33 +342,19 @@ private:
     std::map<std::string, double> m_times;
 };
 
-class BenchApp : public wxApp {
-public:
-    bool OnInit() override { return true; }
-};
-
 } // namespace
 
 int main(int argc, char** argv)
 {
-    benchmark::Initialize(&argc, argv);
-    wxApp::SetInstance(new BenchApp);
-    if (!wxEntryStart(argc, argv)) {
-        std::fprintf(stderr, "bench_preview: cannot start the GUI library (no display?)\n");
+    const GuiBenchSession session(argc, argv, "bench_preview");
+    if (!session.Started())
         return 1;
-    }
-    wxTheApp->CallOnInit();
     RegisterBenchmarks();
-    {
-        wxGUIEventLoop loop;
-        wxEventLoopActivator activate(&loop);
-        RatioReporter reporter;
-        benchmark::RunSpecifiedBenchmarks(&reporter);
-        g_world.reset(); // closes the last board's window and the library
-        reporter.PrintRatios();
-    }
-    benchmark::Shutdown();
-    wxTheApp->OnExit();
-    wxEntryCleanup();
+    wxGUIEventLoop loop;
+    wxEventLoopActivator activate(&loop);
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    g_world.reset(); // closes the last board's window and the library
+    reporter.PrintRatios();
     return 0;
 }

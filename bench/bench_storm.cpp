@@ -31,6 +31,7 @@
 #include <wx/timer.h>
 
 #include "board_window_fixture.h"
+#include "gui_bench_session.h"
 #include "gui_test.h"
 #include "message_bus.h"
 #include "sdk_callbacks.h"
@@ -226,27 +227,15 @@ void RegisterBenchmarks()
     }
 }
 
-class BenchApp : public wxApp {
-public:
-    bool OnInit() override { return true; }
-};
-
 } // namespace
 
 int main(int argc, char** argv)
 {
-    benchmark::Initialize(&argc, argv);
-    wxApp::SetInstance(new BenchApp);
-    if (!wxEntryStart(argc, argv)) {
-        std::fprintf(stderr, "bench_storm: cannot start the GUI library (no display?)\n");
+    const GuiBenchSession session(argc, argv, "bench_storm");
+    if (!session.Started())
         return 1;
-    }
-    wxTheApp->CallOnInit();
     RegisterBenchmarks();
     benchmark::RunSpecifiedBenchmarks();
     g_world.reset(); // closes the window and the library
-    benchmark::Shutdown();
-    wxTheApp->OnExit();
-    wxEntryCleanup();
     return 0;
 }
