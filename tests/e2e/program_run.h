@@ -80,7 +80,6 @@ public:
 
     // The program's process; -1 before it starts and once it has ended.
     pid_t Pid() const { return m_pid; }
-    const SimFolder& Folder() const { return m_folder; }
 
 private:
     // The xdotool command for the program's display.

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -110,6 +111,8 @@ TEST(StormE2eTest, TheWindowKeepsUpAndEveryNotificationIsLogged)
 {
     ProgramRun run;
     run.SetScenario(StormScenario());
+    const std::filesystem::path counts = run.Folder().Root() / "callback_counts.txt";
+    run.SetVariable("TVLO_SIM_CALLBACK_COUNTS", counts.string());
     run.Start();
     const std::string window = run.WaitForWindow("tVLO Control Center");
     ASSERT_FALSE(window.empty());
@@ -144,7 +147,7 @@ TEST(StormE2eTest, TheWindowKeepsUpAndEveryNotificationIsLogged)
     const long highest = *std::max_element(resident.begin() + 8, resident.end());
     EXPECT_LT(highest - settled, MEMORY_GROWTH_LIMIT_KB) << settled << " kB, then " << highest;
 
-    const Deliveries delivered = ReadDeliveries(run.Folder().CallbackCounts());
+    const Deliveries delivered = ReadDeliveries(counts);
     ASSERT_FALSE(delivered.empty());
     const std::vector<std::string> signals =
         LogEntries(ReadFile(run.Folder().Home() / "tvloCC_signals.log"));

@@ -179,8 +179,9 @@ TEST_P(ProgressAtBoxTest, ListHoldsTheDiscoverysOwnLinesWhileAnErrorBoxIsOpen)
     ASSERT_EQ(nestedLoop.progressAtBox.size(), 1u);
     EXPECT_EQ(nestedLoop.progressAtBox[0], GetParam().list);
     // Once the discovery is over, the texts held while the box was open follow
-    // its lines, in the order the boards posted them.
-    gui_test::PumpEvents();
+    // its lines, in the order the boards posted them. Texts posted soon after
+    // the bus handed some over wait for its next batch, a few milliseconds on.
+    gui_test::PumpEventsFor(100);
     const std::string after = Access::m_progressDlg(*m_frame)->GetTasksText().utf8_string();
     EXPECT_EQ(after.rfind("Preparing User Interface...\nBoard 0: Loading Firmware...Success\n"
                           "Board 0: Connecting...\n",

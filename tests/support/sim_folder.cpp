@@ -26,7 +26,6 @@ std::map<std::string, std::string> SimFolder::Variables(ScenarioVariable scenari
         {"XDG_CONFIG_HOME", ConfigHome().string()},
         {"WINDIR", Windows().string()},
         {"TVLO_SIM_JOURNAL", Journal().string()},
-        {"TVLO_SIM_CALLBACK_COUNTS", CallbackCounts().string()},
     };
     if (scenario == ScenarioVariable::Named)
         variables[SCENARIO_VARIABLE] = Scenario().string();

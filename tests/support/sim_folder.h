@@ -22,9 +22,6 @@ enum class ScenarioVariable { Named, Unset };
 //   windows/       WINDIR: talvero.conf and the firmware files
 //   scenario.xml   TVLO_SIM_SCENARIO: the machine the library simulates
 //   journal.txt    TVLO_SIM_JOURNAL: the library's record of the calls made
-//   callback_counts.txt  TVLO_SIM_CALLBACK_COUNTS: the notifications the
-//                  library handed to the program's callbacks, written when
-//                  the library closes
 class SimFolder {
 public:
     // The folder is "<temporary folder>/<prefix>XXXXXX".
@@ -36,7 +33,6 @@ public:
     std::filesystem::path Windows() const { return Root() / "windows"; }
     std::filesystem::path Scenario() const { return Root() / "scenario.xml"; }
     std::filesystem::path Journal() const { return Root() / "journal.txt"; }
-    std::filesystem::path CallbackCounts() const { return Root() / "callback_counts.txt"; }
 
     // The variables that point the program and the library into the folder.
     std::map<std::string, std::string> Variables(ScenarioVariable scenario) const;
