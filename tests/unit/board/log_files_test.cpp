@@ -48,6 +48,27 @@ TEST_F(LogFilesTest, EntriesAndContinuationsHaveTheirExactBytes)
                           "\r\n[TS]: ");
 }
 
+TEST_F(LogFilesTest, ABatchWritesItsEntriesWhenItEndsInTheirOrder)
+{
+    const std::string signalsLog = DocumentsDir() + "/tvloCC_signals.log";
+    ASSERT_TRUE(CreateLog(DEBUG_LOG_FILE_NAME));
+    ASSERT_TRUE(CreateLog(SIGNALS_LOG_FILE_NAME));
+    {
+        const LogWriteBatch batch;
+        WriteLog("first", false, DEBUG_LOG_FILE_NAME);
+        WriteLog("signal", false, SIGNALS_LOG_FILE_NAME);
+        {
+            const LogWriteBatch inner; // joins the outer batch
+            WriteLog("second", false, DEBUG_LOG_FILE_NAME);
+        }
+        WriteLog("Success", true, DEBUG_LOG_FILE_NAME);
+        EXPECT_EQ(ReadFile(DebugLogPath()), "");
+        EXPECT_EQ(ReadFile(signalsLog), "");
+    }
+    EXPECT_EQ(DebugLog(), "\r\n[TS]: first\r\n[TS]: second Success");
+    EXPECT_EQ(MaskTimestamps(ReadFile(signalsLog)), "\r\n[TS]: signal");
+}
+
 TEST_F(LogFilesTest, TimestampIsMonthDayYearAnd24HourTime)
 {
     const std::time_t before = std::time(nullptr);
