@@ -109,6 +109,7 @@ tvlo_err_t Init()
     else {
         setup = DefaultMachine();
     }
+    SleepFor(TakeDelay(setup.globalDelays, "tvlo_sdk_init"));
     FaultAction fault = TakeFault(setup.globalFaults, "tvlo_sdk_init");
     if (fault.kind == FaultAction::Throw)
         throw InjectedException("tvlo_sdk_init");

@@ -1,6 +1,8 @@
 #include "fault_rules.h"
 
+#include <chrono>
 #include <cstring>
+#include <thread>
 
 namespace tvlo {
 namespace {
@@ -56,6 +58,21 @@ const CallName* Find(const std::string& name)
     return nullptr;
 }
 
+// The first rule for `call` that still has uses left, with one use taken;
+// null when none applies.
+template <typename Rule>
+const Rule* TakeRule(std::vector<Rule>& rules, const char* call)
+{
+    for (Rule& rule : rules) {
+        if (rule.remaining == 0 || rule.call != call)
+            continue;
+        if (rule.remaining > 0)
+            --rule.remaining;
+        return &rule;
+    }
+    return nullptr;
+}
+
 } // namespace
 
 bool IsLibraryCall(const std::string& name)
@@ -71,17 +88,25 @@ bool ReturnsErrorCode(const std::string& name)
 
 FaultAction TakeFault(std::vector<FaultRule>& rules, const char* call)
 {
-    for (FaultRule& rule : rules) {
-        if (rule.remaining == 0 || rule.call != call)
-            continue;
-        if (rule.remaining > 0)
-            --rule.remaining;
-        FaultAction action;
-        action.kind = rule.throws ? FaultAction::Throw : FaultAction::Fail;
-        action.code = rule.code;
-        return action;
+    FaultAction action;
+    if (const FaultRule* rule = TakeRule(rules, call)) {
+        action.kind = rule->throws ? FaultAction::Throw : FaultAction::Fail;
+        action.code = rule->code;
     }
-    return FaultAction{};
+    return action;
+}
+
+std::optional<double> TakeDelay(std::vector<DelayRule>& rules, const char* call)
+{
+    if (const DelayRule* rule = TakeRule(rules, call))
+        return rule->seconds;
+    return std::nullopt;
+}
+
+void SleepFor(std::optional<double> seconds)
+{
+    if (seconds)
+        std::this_thread::sleep_for(std::chrono::duration<double>(*seconds));
 }
 
 InjectedException::InjectedException(const char* call)

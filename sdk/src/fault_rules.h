@@ -1,7 +1,9 @@
-// Scripted failures: which calls exist, and which rule a call meets.
+// Scripted failures and delays: which calls exist, and which rule a call
+// meets.
 #ifndef TVLO_SDK_FAULT_RULES_H
 #define TVLO_SDK_FAULT_RULES_H
 
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -22,6 +24,12 @@ struct FaultAction {
 
 // The action of the first rule for `call` that still has uses left; uses one.
 FaultAction TakeFault(std::vector<FaultRule>& rules, const char* call);
+
+// The seconds of the first delay rule for `call` that still has uses left;
+// uses one. Empty when no rule applies.
+std::optional<double> TakeDelay(std::vector<DelayRule>& rules, const char* call);
+// Sleeps for a delay that TakeDelay gave; returns at once for none.
+void SleepFor(std::optional<double> seconds);
 
 // What a <Throw> rule makes a call throw.
 class InjectedException : public std::runtime_error {

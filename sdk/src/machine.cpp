@@ -55,10 +55,13 @@ constexpr uint16_t REGISTER_NO_VIDEO = 0x0005;
 
 Machine::Machine(MachineSetup setup)
     : m_globalFaults(std::move(setup.globalFaults)),
+      m_globalDelays(std::move(setup.globalDelays)),
+      m_hasDelays(!m_globalDelays.empty()),
       m_boardCount(setup.boardCount),
       m_lively(setup.livelyActivity)
 {
     for (BoardSetup& b : setup.boards) {
+        m_hasDelays = m_hasDelays || !b.delays.empty();
         BoardState state;
         state.setup = std::move(b);
         const BoardProfile& p = state.setup.profile;
@@ -101,6 +104,17 @@ Machine::Channel* Machine::FindChannel(tvlo_chan_handle_t handle)
     return it == m_channels.end() ? nullptr : &it->second;
 }
 
+Machine::BoardState* Machine::BoardOfChannel(tvlo_chan_handle_t handle)
+{
+    const Channel* c = FindChannel(handle);
+    return c ? FindBoard(c->board) : nullptr;
+}
+
+Machine::BoardState* Machine::BoardOfFrame(const tvlo_frame_t* frame)
+{
+    return m_frames.count(frame) ? FindBoard(frame->board) : nullptr;
+}
+
 // A board's own rules come first; rules outside any board apply to every
 // board as well.
 tvlo_err_t Machine::BoardFault(BoardState& board, const char* call)
@@ -113,11 +127,32 @@ tvlo_err_t Machine::BoardFault(BoardState& board, const char* call)
     return action.code;
 }
 
+// The board's own rules come first, then those outside any board, as for
+// faults; a call on an unknown board meets only the latter. The lock is
+// held only to take the rule: while one call sleeps, the machine's thread
+// and the other calls go on, as with a board that takes its time.
+template <typename BoardLookup>
+void Machine::DelayCall(const char* call, BoardLookup&& findBoard)
+{
+    if (!m_hasDelays)
+        return;
+    std::optional<double> seconds;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (BoardState* b = findBoard())
+            seconds = TakeDelay(b->setup.delays, call);
+        if (!seconds)
+            seconds = TakeDelay(m_globalDelays, call);
+    }
+    SleepFor(seconds);
+}
+
 // Most calls name a board, or a channel and so its board: under the lock,
 // an unknown one is refused and the call's scripted fault comes first.
 template <typename Body>
 tvlo_err_t Machine::OnBoard(uint32_t board, const char* call, Body&& body)
 {
+    DelayCall(call, [&] { return FindBoard(board); });
     std::lock_guard<std::mutex> lock(m_mutex);
     BoardState* b = FindBoard(board);
     if (!b)
@@ -130,6 +165,7 @@ tvlo_err_t Machine::OnBoard(uint32_t board, const char* call, Body&& body)
 template <typename Body>
 tvlo_err_t Machine::OnChannel(tvlo_chan_handle_t handle, const char* call, Body&& body)
 {
+    DelayCall(call, [&] { return BoardOfChannel(handle); });
     std::lock_guard<std::mutex> lock(m_mutex);
     Channel* c = FindChannel(handle);
     if (!c)
@@ -142,6 +178,7 @@ tvlo_err_t Machine::OnChannel(tvlo_chan_handle_t handle, const char* call, Body&
 
 tvlo_err_t Machine::GlobalFault(const char* call)
 {
+    DelayCall(call, []() -> BoardState* { return nullptr; });
     std::lock_guard<std::mutex> lock(m_mutex);
     FaultAction action = TakeFault(m_globalFaults, call);
     if (action.kind == FaultAction::Throw)
@@ -313,6 +350,7 @@ tvlo_err_t Machine::Disconnect(uint32_t board)
 tvlo_err_t Machine::CreateChannel(const tvlo_chan_def_t* def, const tvlo_video_params_t* params,
                                   tvlo_chan_handle_t* handle)
 {
+    DelayCall("tvlo_create_chan_ex", [&] { return def ? FindBoard(def->board_index) : nullptr; });
     std::lock_guard<std::mutex> lock(m_mutex);
     if (!def)
         return TVLO_ERR_NULL_POINTER;
@@ -449,6 +487,7 @@ tvlo_err_t Machine::GetFrame(tvlo_chan_handle_t handle, uint8_t kind, uint32_t s
 tvlo_err_t Machine::GetYuvPlanes(tvlo_frame_t* frame, uint8_t** y, uint8_t** u, uint8_t** v,
                                  uint64_t* width, uint64_t* height, uint64_t* stride)
 {
+    DelayCall("tvlo_get_yuv_planes", [&] { return BoardOfFrame(frame); });
     std::lock_guard<std::mutex> lock(m_mutex);
     if (!frame)
         return TVLO_ERR_NULL_POINTER;
@@ -470,6 +509,7 @@ tvlo_err_t Machine::GetYuvPlanes(tvlo_frame_t* frame, uint8_t** y, uint8_t** u, 
 
 tvlo_err_t Machine::ReleaseFrame(tvlo_frame_t* frame)
 {
+    DelayCall("tvlo_release_frame", [&] { return BoardOfFrame(frame); });
     std::lock_guard<std::mutex> lock(m_mutex);
     if (!frame)
         return TVLO_ERR_NULL_POINTER;

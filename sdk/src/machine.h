@@ -150,7 +150,13 @@ private:
 
     BoardState* FindBoard(uint32_t board);
     Channel* FindChannel(tvlo_chan_handle_t handle);
+    BoardState* BoardOfChannel(tvlo_chan_handle_t handle); // null: unknown channel
+    BoardState* BoardOfFrame(const tvlo_frame_t* frame);   // null: no frame of ours
     tvlo_err_t BoardFault(BoardState& board, const char* call);
+    // Sleeps for the call's scripted delay, if any, before the call does its
+    // work. findBoard gives the call's board under the lock (null: none).
+    template <typename BoardLookup>
+    void DelayCall(const char* call, BoardLookup&& findBoard);
     // Runs `body(board)` or `body(channel, board)` under the lock once the
     // board or channel is known and the call's scripted fault has passed.
     template <typename Body>
@@ -175,6 +181,8 @@ private:
     mutable std::mutex m_mutex;
     std::vector<BoardState> m_boards;
     std::vector<FaultRule> m_globalFaults;
+    std::vector<DelayRule> m_globalDelays;
+    bool m_hasDelays; // some rule delays a call: the look-up is skipped otherwise
     std::optional<int32_t> m_boardCount;
     bool m_lively;
     tvlo_sdk_settings_t m_settings{};

@@ -21,6 +21,14 @@ struct FaultRule {
     int64_t remaining = -1;
 };
 
+// A scripted delay: the next `remaining` calls of `call` sleep `seconds`
+// before they do their work; remaining < 0 means every call.
+struct DelayRule {
+    std::string call;
+    double seconds = 0;
+    int64_t remaining = -1;
+};
+
 enum class EventKind { Signal, VideoLost, VideoDetected, Sensors };
 
 // A scripted notification, `at` seconds after init, repeated every `every`
@@ -73,6 +81,7 @@ struct BoardProfile {
 struct BoardSetup {
     BoardProfile profile;
     std::vector<FaultRule> faults;
+    std::vector<DelayRule> delays;
     std::vector<ScenarioEvent> events;
 };
 
@@ -81,6 +90,7 @@ struct MachineSetup {
     std::optional<int32_t> boardCount; // overrides the number of boards
     std::vector<BoardSetup> boards;
     std::vector<FaultRule> globalFaults;
+    std::vector<DelayRule> globalDelays;
     // The default machine keeps itself busy: temperatures wander, sensors
     // change and one input per board loses and regains video. Scenario
     // machines do only what the file says.

@@ -132,24 +132,52 @@ private:
     const TiXmlElement& m_element;
 };
 
+// The call a rule names: a function of the library.
+std::string CallOf(const Attributes& a)
+{
+    const char* call = a.Raw("call");
+    if (!call || !*call)
+        a.Fail("the attribute call is missing");
+    if (!IsLibraryCall(call))
+        a.Fail(std::string("no library function is called ") + call);
+    return call;
+}
+
+// How many calls a rule applies to: -1 (every call) without `times`.
+int64_t TimesOf(const Attributes& a)
+{
+    return a.Has("times") ? a.Integer("times", 0, std::numeric_limits<int64_t>::max()) : -1;
+}
+
 FaultRule ReadFault(const TiXmlElement& element, bool throws)
 {
     Attributes a(element, throws ? std::vector<const char*>{"call", "times"}
                                  : std::vector<const char*>{"call", "code", "times"});
     FaultRule rule;
     rule.throws = throws;
-    const char* call = a.Raw("call");
-    if (!call || !*call)
-        a.Fail("the attribute call is missing");
-    rule.call = call;
-    if (!IsLibraryCall(rule.call))
-        a.Fail("no library function is called " + rule.call);
+    rule.call = CallOf(a);
     if (!throws && !ReturnsErrorCode(rule.call))
         a.Fail(rule.call + " returns no error code, so it cannot fail; use <Throw>");
     if (a.Has("code"))
         rule.code = tvlo_err_t(a.Integer("code", 1, 0xFFFFFFFF));
-    if (a.Has("times"))
-        rule.remaining = a.Integer("times", 0, std::numeric_limits<int64_t>::max());
+    rule.remaining = TimesOf(a);
+    return rule;
+}
+
+// A call may sleep at most an hour: longer would only look like a hang.
+constexpr double MAX_DELAY_SECONDS = 3600;
+
+DelayRule ReadDelay(const TiXmlElement& element)
+{
+    Attributes a(element, {"call", "seconds", "times"});
+    DelayRule rule;
+    rule.call = CallOf(a);
+    if (!a.Has("seconds"))
+        a.Fail("the attribute seconds is missing");
+    rule.seconds = a.Seconds("seconds");
+    if (rule.seconds > MAX_DELAY_SECONDS)
+        a.Fail("seconds must be at most " + std::to_string(int(MAX_DELAY_SECONDS)));
+    rule.remaining = TimesOf(a);
     return rule;
 }
 
@@ -294,6 +322,8 @@ BoardSetup ReadBoard(const TiXmlElement& element)
         const std::string name = child->ValueStr();
         if (name == "Fail" || name == "Throw")
             board.faults.push_back(ReadFault(*child, name == "Throw"));
+        else if (name == "Delay")
+            board.delays.push_back(ReadDelay(*child));
         else if (name == "Event")
             board.events.push_back(ReadEvent(*child));
         else
@@ -319,6 +349,8 @@ MachineSetup ReadScenario(const TiXmlElement& root)
             setup.boards.push_back(ReadBoard(*child));
         else if (name == "Fail" || name == "Throw")
             setup.globalFaults.push_back(ReadFault(*child, name == "Throw"));
+        else if (name == "Delay")
+            setup.globalDelays.push_back(ReadDelay(*child));
         else if (name == "Event")
             throw ScenarioError{"<Event> belongs inside a <Board>", child->Row()};
         else

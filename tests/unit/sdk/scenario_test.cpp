@@ -1,6 +1,8 @@
 // Machines built from scenario files, broken files, and scripted failures.
+#include <chrono>
 #include <cstring>
 #include <stdexcept>
+#include <thread>
 
 #include <sys/stat.h>
 
@@ -134,6 +136,17 @@ TEST_F(ScenarioTest, BrokenFilesFailInitWithOneClearLine)
         {"toggle of nothing",
          "<Scenario><Board><Event kind=\"sensors\" toggle=\"0\"/></Board></Scenario>",
          "toggle must not be 0"},
+        {"delay without seconds", "<Scenario><Delay call=\"tvlo_sdk_close\"/></Scenario>",
+         "seconds is missing"},
+        {"negative delay",
+         "<Scenario><Board><Delay call=\"tvlo_stop_chan\" seconds=\"-1\"/></Board></Scenario>",
+         "not a number of seconds"},
+        {"delay over an hour",
+         "<Scenario><Delay call=\"tvlo_sdk_close\" seconds=\"3600.5\"/></Scenario>",
+         "at most 3600"},
+        {"delay of a misspelt call",
+         "<Scenario><Delay call=\"tvlo_upgrade_frimware\" seconds=\"1\"/></Scenario>",
+         "tvlo_upgrade_frimware"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -222,6 +235,77 @@ TEST_F(ScenarioTest, ScriptedExceptionsLeaveTheMachineAsItWas)
     EXPECT_EQ(1, tvlo_sim_board_connected(0));
     EXPECT_THROW(tvlo_upgrade_firmware(0, "whatever"), std::exception);
     EXPECT_EQ(TVLO_ERR_FILE_OPEN, tvlo_upgrade_firmware(0, m_dir.Path("missing").c_str()));
+}
+
+// Seconds a call took.
+template <typename Call>
+double SecondsOf(Call&& call)
+{
+    const auto start = std::chrono::steady_clock::now();
+    call();
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+TEST_F(ScenarioTest, ScriptedDelaysSleepBeforeTheCallWorks)
+{
+    ASSERT_EQ(TVLO_ERR_NONE, InitWithScenario(R"(<Scenario>
+  <Delay call="tvlo_get_board_count" seconds="0.25" times="1"/>
+  <Delay call="tvlo_get_firmware_version" seconds="0.2"/>
+  <Board>
+    <Delay call="tvlo_upgrade_firmware" seconds="0.3" times="1"/>
+    <Fail call="tvlo_upgrade_firmware" code="8" times="1"/>
+    <Delay call="tvlo_get_firmware_version" seconds="0.4" times="1"/>
+  </Board>
+  <Board/>
+</Scenario>)"));
+    tvlo_firmware_ver_t version{};
+    struct Step {
+        const char* what;
+        std::function<tvlo_err_t()> call;
+        tvlo_err_t expected;
+        double delayed; // seconds the call sleeps first; 0: none
+    };
+    const Step steps[] = {
+        {"global rule, once", [] { return tvlo_err_t(tvlo_get_board_count()); }, 2, 0.25},
+        {"global rule used up", [] { return tvlo_err_t(tvlo_get_board_count()); }, 2, 0},
+        {"a delayed call can fail too", [] { return tvlo_upgrade_firmware(0, "x"); }, 8, 0.3},
+        {"board rule used up", [] { return tvlo_upgrade_firmware(0, "x"); }, TVLO_ERR_FILE_OPEN, 0},
+        {"board rule before the global one", [&] { return tvlo_get_firmware_version(0, &version); },
+         TVLO_ERR_NONE, 0.4},
+        {"then the global one", [&] { return tvlo_get_firmware_version(0, &version); },
+         TVLO_ERR_NONE, 0.2},
+        {"global rule on every board", [&] { return tvlo_get_firmware_version(1, &version); },
+         TVLO_ERR_NONE, 0.2},
+        {"and on a board that does not exist",
+         [&] { return tvlo_get_firmware_version(5, &version); }, TVLO_ERR_INVALID_BOARD, 0.2},
+    };
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.what);
+        tvlo_err_t result = 0;
+        const double seconds = SecondsOf([&] { result = s.call(); });
+        EXPECT_EQ(s.expected, result);
+        if (s.delayed > 0)
+            EXPECT_GE(seconds, s.delayed);
+        else
+            EXPECT_LT(seconds, 0.2);
+    }
+}
+
+TEST_F(ScenarioTest, DelayedCallLetsTheRestOfTheLibraryWork)
+{
+    ASSERT_EQ(TVLO_ERR_NONE, InitWithScenario(R"(<Scenario>
+  <Board><Delay call="tvlo_board_disconnect" seconds="1.5"/></Board>
+</Scenario>)"));
+    ASSERT_EQ(TVLO_ERR_NONE, Connect(0, TVLO_VSTD_D1_PAL));
+    std::thread disconnect([] { EXPECT_EQ(TVLO_ERR_NONE, tvlo_board_disconnect(0)); });
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    // The sleeping call holds nothing: other calls on its board go on, and
+    // it has not done its work yet.
+    tvlo_pci_attrib_t pci{};
+    EXPECT_EQ(TVLO_ERR_NONE, tvlo_get_pci_attrib(0, &pci));
+    EXPECT_EQ(1, tvlo_sim_board_connected(0));
+    disconnect.join();
+    EXPECT_EQ(0, tvlo_sim_board_connected(0));
 }
 
 TEST_F(ScenarioTest, InitAndCloseCanBeScriptedToo)
