@@ -5,6 +5,7 @@
 
 #include "app_icon.h"
 #include "message_bus.h"
+#include "native_window.h"
 #include "progress_dlg.h"
 #include "talvero_board.h"
 
@@ -137,12 +138,13 @@ void Mainframe::CreateFrameAndControls(wxWindow* parent, wxWindowID id, const wx
 }
 
 // The discovery and the exit sequence block the GUI thread, so the progress
-// window is repainted at once after each line; otherwise nothing would show
-// until they end.
+// window is painted at once after each line; otherwise nothing would show
+// until they end. Update() is not enough on GTK: it paints nothing on a
+// window that the event loop has not yet seen mapped and exposed.
 void Mainframe::UpdateProgress(const wxString& text, bool sameLine)
 {
     if (m_progressDlg == nullptr)
         return;
     m_progressDlg->AddTask(text, sameLine);
-    m_progressDlg->Update();
+    PaintNow(m_progressDlg);
 }

@@ -9,6 +9,7 @@
 
 #include "app_icon.h"
 #include "message_bus.h"
+#include "native_window.h"
 #include "window_ids.h"
 
 wxIMPLEMENT_DYNAMIC_CLASS(TalveroBoardProgressDlg, wxDialog);
@@ -65,6 +66,7 @@ void TalveroBoardProgressDlg::CreateControls()
 // blank before an outcome puts it into its text.
 void TalveroBoardProgressDlg::AddTask(wxString text, bool sameLine)
 {
+    HideTextCaret(m_taskList);
     if (!sameLine && m_lineOpen)
         m_taskList->AppendText("\n");
     m_taskList->AppendText(text);
