@@ -13,6 +13,8 @@
 #include <wx/radiobox.h>
 #include <wx/statline.h>
 #include <wx/stattext.h>
+#include <wx/timer.h>
+#include <wx/utils.h>
 
 #include "gui_test.h"
 #include "mainframe_test_access.h"
@@ -373,6 +375,114 @@ TEST_F(MainframeLayoutTest, UpdateProgressWritesIntoTheProgressWindowWhenThereIs
               "Searching for Talvero boards... 3 board(s)\nBoard 0: Querying board info...");
     Access::m_progressDlg(f) = nullptr;
     delete dialog;
+}
+
+// The task list's place in the progress window's client area.
+const wxRect TASK_LIST(5, 25, 300, 100);
+
+int Luminance(const wxImage& image, int x, int y)
+{
+    return (image.GetRed(x, y) * 299 + image.GetGreen(x, y) * 587 + image.GetBlue(x, y) * 114) /
+           1000;
+}
+
+// Text pixels in a rectangle of the image: dark ones on a light ground.
+int TextPixels(const wxImage& image, const wxRect& rect)
+{
+    int count = 0;
+    for (int y = rect.y; y < rect.GetBottom(); ++y)
+        for (int x = rect.x; x < rect.GetRight(); ++x)
+            count += Luminance(image, x, y) < 128 ? 1 : 0;
+    return count;
+}
+
+// Pixels in which two images of one size differ.
+int DifferingPixels(const wxImage& a, const wxImage& b)
+{
+    int count = 0;
+    for (int y = 0; y < a.GetHeight(); ++y)
+        for (int x = 0; x < a.GetWidth(); ++x)
+            count += a.GetRed(x, y) != b.GetRed(x, y) || a.GetGreen(x, y) != b.GetGreen(x, y) ||
+                             a.GetBlue(x, y) != b.GetBlue(x, y)
+                         ? 1
+                         : 0;
+    return count;
+}
+
+// A progress window shown by the main window, as the discovery and the exit
+// sequence show it; deleted at the end.
+class ProgressPaintTest : public MainframeLayoutTest {
+protected:
+    void SetUp() override
+    {
+        m_dialog = new TalveroBoardProgressDlg;
+        m_dialog->Create(frame_, ID_PROGRESS_DIALOG, "Talvero Board Search Progress",
+                         wxDefaultPosition, wxSize(315, 160),
+                         wxCAPTION | wxSYSTEM_MENU | wxTAB_TRAVERSAL);
+        Access::m_progressDlg(*frame_) = m_dialog;
+        m_dialog->Show(true); // no event is handled from here until the test pumps them
+    }
+
+    void TearDown() override
+    {
+        Access::m_progressDlg(*frame_) = nullptr;
+        delete m_dialog;
+        gui_test::PumpEvents();
+    }
+
+    TalveroBoardProgressDlg* m_dialog = nullptr;
+};
+
+TEST_F(ProgressPaintTest, EachLineShowsAtOnceWhileTheGuiThreadIsBusy)
+{
+    const struct {
+        const char* text;
+        bool sameLine;
+    } lines[] = {
+        {"Searching for Talvero boards...", false}, {" 2 board(s)", true},
+        {"Board 0: Querying board info...", false}, {"Success", true},
+        {"Board 1: Querying board info...", false},
+    };
+    int textBefore = 0;
+    wxImage shown;
+    for (const auto& line : lines) {
+        SCOPED_TRACE(line.text);
+        Mainframe& f = *frame_;
+        f.UpdateProgress(line.text, line.sameLine);
+        shown = gui_test::ClientPixels(m_dialog);
+        ASSERT_TRUE(shown.IsOk());
+        // Painted, not left black: the list's ground is light, and every
+        // line adds text to it.
+        EXPECT_GT(Luminance(shown, TASK_LIST.GetRight() - 4, TASK_LIST.GetBottom() - 4), 200);
+        const int text = TextPixels(shown, TASK_LIST);
+        EXPECT_GT(text, textBefore);
+        textBefore = text;
+    }
+    // What showed at once is what the event loop shows once it has run.
+    gui_test::PumpEventsFor(300);
+    const wxImage settled = gui_test::ClientPixels(m_dialog);
+    ASSERT_TRUE(settled.IsOk());
+    ASSERT_EQ(settled.GetSize(), shown.GetSize());
+    EXPECT_EQ(DifferingPixels(settled, shown), 0);
+}
+
+TEST_F(ProgressPaintTest, NothingElseRunsWhileALineIsPainted)
+{
+    // Due before the line is written: a timer, and a board's progress text.
+    wxTimer timer;
+    bool timerRan = false;
+    timer.Bind(wxEVT_TIMER, [&](wxTimerEvent&) { timerRan = true; });
+    timer.StartOnce(1);
+    MessageBus::Get().PostProgress("Loading firmware...", PROGRESS_NEW_LINE);
+    wxMilliSleep(20);
+
+    frame_->UpdateProgress("Board 0: Querying board info...", false);
+    EXPECT_FALSE(timerRan);
+    EXPECT_EQ(m_dialog->GetTasksText(), "Board 0: Querying board info...");
+
+    // They run when the event loop does, in their order.
+    EXPECT_TRUE(gui_test::PumpUntil([&] { return timerRan; }));
+    EXPECT_EQ(m_dialog->GetTasksText(), "Board 0: Querying board info...\nLoading firmware...");
 }
 
 } // namespace

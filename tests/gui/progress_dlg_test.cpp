@@ -4,6 +4,7 @@
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <gtk/gtk.h>
 #include <wx/frame.h>
 #include <wx/panel.h>
 #include <wx/stattext.h>
@@ -108,6 +109,19 @@ TEST_F(ProgressDlgTest, AddTaskJoinsTextsByTheirFlags)
         }
         EXPECT_EQ(dialog_->GetTasksText(), c.expected);
     }
+}
+
+TEST_F(ProgressDlgTest, TaskListShowsNoCaret)
+{
+    dialog_->Show(true);
+    dialog_->AddTask("Searching for Talvero boards...", false);
+    gui_test::PumpEvents();
+    // The list is a GtkTextView inside a GtkScrolledWindow.
+    auto* list = wxDynamicCast(dialog_->FindWindow(ID_PROGRESS_TASK_LIST), wxTextCtrl);
+    ASSERT_NE(list, nullptr);
+    GtkWidget* view = gtk_bin_get_child(GTK_BIN(list->GetHandle()));
+    ASSERT_TRUE(GTK_IS_TEXT_VIEW(view));
+    EXPECT_FALSE(gtk_text_view_get_cursor_visible(GTK_TEXT_VIEW(view)));
 }
 
 TEST_F(ProgressDlgTest, ProgressMessagesFollowTheirLineFlag)

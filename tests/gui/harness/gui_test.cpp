@@ -5,6 +5,8 @@
 #include <deque>
 
 #include <wx/app.h>
+#include <wx/dcclient.h>
+#include <wx/dcmemory.h>
 #include <wx/modalhook.h>
 #include <wx/msgdlg.h>
 #include <wx/stopwatch.h>
@@ -57,6 +59,21 @@ void PumpEvents()
         if (!wxTheApp->ProcessIdle() && !wxTheApp->HasPendingEvents())
             break;
     }
+}
+
+wxImage ClientPixels(wxWindow* window)
+{
+    wxClientDC dc(window);
+    const wxSize size = dc.GetSize();
+    if (size.x <= 0 || size.y <= 0)
+        return wxImage();
+    wxBitmap bitmap(size, 24);
+    {
+        wxMemoryDC memory(bitmap);
+        if (!memory.Blit(0, 0, size.x, size.y, &dc, 0, 0))
+            return wxImage();
+    }
+    return bitmap.ConvertToImage();
 }
 
 void PumpEventsFor(int milliseconds)

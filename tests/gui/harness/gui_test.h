@@ -12,7 +12,10 @@
 #include <functional>
 #include <vector>
 
+#include <wx/image.h>
 #include <wx/string.h>
+
+class wxWindow;
 
 namespace gui_test {
 
@@ -25,6 +28,10 @@ void PumpEventsFor(int milliseconds);
 
 // Handles events until done() is true or the time is up; returns done().
 bool PumpUntil(const std::function<bool()>& done, int timeoutMilliseconds = 5000);
+
+// What the window's client area shows on the screen now, read back from the
+// display; no event is handled. An invalid image when it cannot be read.
+wxImage ClientPixels(wxWindow* window);
 
 // One message box that was shown modally.
 struct MessageBoxRecord {
