@@ -131,6 +131,7 @@ void Mainframe::CreateFrameAndControls(wxWindow* parent, wxWindowID id, const wx
                                        const wxPoint& pos, const wxSize& size, long style)
 {
     wxFrame::Create(parent, id, caption, pos, size, style, "frame");
+    m_deferShow = false;
     CreateControls();
     Centre(wxBOTH);
     SetIcon(AppIcon());
