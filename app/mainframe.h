@@ -205,7 +205,8 @@ private:
                              const wxString& caption, wxWindowID valueId, const wxString& value,
                              int valueWidth, long valueStyle, wxBoxSizer** rowOut = nullptr);
     void CreateInfoRows();
-    static void WidenCaptionsToFit(const std::vector<wxStaticText*>& captions);
+    static void WidenToFit(const std::vector<wxStaticText*>& labels, int width,
+                           const std::vector<wxString>& texts);
     wxStaticText* AddSectionHeader(int leadingWidth, const wxString& caption, const wxSize& gap);
     void FillIoGrid(wxGridBagSizer* grid, const wxSize& numberSize, long numberStyle,
                     int separatorBorder,

@@ -23,6 +23,7 @@
 
 #include "app_font.h"
 #include "message_bus.h"
+#include "sdk_callbacks.h"
 
 namespace {
 
@@ -43,7 +44,18 @@ wxString NumberText(int number)
 const wxGBSpan COLUMN_SEPARATOR_SPAN(2, 1);
 
 // Pixels a label needs beyond its text's extent.
-const int CAPTION_SLACK = 2;
+const int LABEL_SLACK = 2;
+
+// The widths of the information captions and of their values.
+const int CAPTION_WIDTH = 100;
+const int VALUE_WIDTH = 145;
+
+// The widest text of the temperature values: a core temperature of three
+// digits and two decimals, at the warning level.
+wxString WidestTemperatureText()
+{
+    return CoreTemperatureText(100, 25);
+}
 
 } // namespace
 
@@ -120,8 +132,8 @@ wxStaticText* Mainframe::AddInfoRow(wxBoxSizer* group, std::vector<wxStaticText*
     wxBoxSizer* row = new wxBoxSizer(wxHORIZONTAL);
     group->Add(row, 0, 0, 0);
     wxStaticText* captionLabel =
-        new wxStaticText(m_mainPanel, wxID_STATIC, caption, wxDefaultPosition, wxSize(100, -1),
-                         wxALIGN_RIGHT | wxST_NO_AUTORESIZE);
+        new wxStaticText(m_mainPanel, wxID_STATIC, caption, wxDefaultPosition,
+                         wxSize(CAPTION_WIDTH, -1), wxALIGN_RIGHT | wxST_NO_AUTORESIZE);
     row->Add(captionLabel, 0, wxTOP | wxBOTTOM | wxALIGN_CENTER_VERTICAL, 3);
     captions.push_back(captionLabel);
     wxStaticText* valueLabel = new wxStaticText(m_mainPanel, valueId, value, wxDefaultPosition,
@@ -152,39 +164,39 @@ void Mainframe::CreateInfoRows()
     m_leftColumnSizer->Add(m_infoRowsSizer, 0, wxLEFT | wxEXPAND, 0);
     m_videoStandardValue =
         AddInfoRow(m_infoRowsSizer, captions, _("Video Standard:"), ID_VIDEO_STANDARD_VALUE,
-                   wxEmptyString, 145, wxST_NO_AUTORESIZE);
+                   wxEmptyString, VALUE_WIDTH, wxST_NO_AUTORESIZE);
     m_coreTemperatureValue =
         AddInfoRow(m_infoRowsSizer, captions, _("Core Temperature:"), ID_CORE_TEMPERATURE_VALUE,
-                   checking, 145, wxST_NO_AUTORESIZE);
+                   checking, VALUE_WIDTH, wxST_NO_AUTORESIZE);
     m_boardTemperatureValue =
         AddInfoRow(m_infoRowsSizer, captions, _("Board Temperature:"), ID_BOARD_TEMPERATURE_VALUE,
-                   checking, 145, wxST_NO_AUTORESIZE, &m_boardTemperatureRow);
+                   checking, VALUE_WIDTH, wxST_NO_AUTORESIZE, &m_boardTemperatureRow);
     m_fan1Value = AddInfoRow(m_infoRowsSizer, captions, _("Fan 1:"), ID_FAN1_VALUE, _("OK"), 50, 0,
                              &m_fan1Row);
     m_fan2Value = AddInfoRow(m_infoRowsSizer, captions, _("Fan 2:"), ID_FAN2_VALUE, _("OK"), 50, 0,
                              &m_fan2Row);
     m_romableFirmwareValue =
         AddInfoRow(m_infoRowsSizer, captions, _("Romable Firmware:"), ID_ROMABLE_FIRMWARE_VALUE,
-                   wxEmptyString, 145, wxST_NO_AUTORESIZE);
+                   wxEmptyString, VALUE_WIDTH, wxST_NO_AUTORESIZE);
     m_pciSlotValue = AddInfoRow(m_infoRowsSizer, captions, _("PCI Slot:"), ID_PCI_SLOT_VALUE,
-                                wxEmptyString, 145, 0);
+                                wxEmptyString, VALUE_WIDTH, 0);
 
     wxBoxSizer* identity = new wxBoxSizer(wxVERTICAL);
     m_leftColumnSizer->Add(identity, 0, wxLEFT, 0);
     m_serialNumberValue =
         AddInfoRow(identity, captions, _("Serial Number:"), ID_SERIAL_NUMBER_VALUE, wxEmptyString,
-                   145, wxST_NO_AUTORESIZE);
+                   VALUE_WIDTH, wxST_NO_AUTORESIZE);
     m_firmwareVersionValue =
         AddInfoRow(identity, captions, _("Firmware Version:"), ID_FIRMWARE_VERSION_VALUE,
-                   wxEmptyString, 145, wxST_NO_AUTORESIZE);
+                   wxEmptyString, VALUE_WIDTH, wxST_NO_AUTORESIZE);
     m_buildDateValue = AddInfoRow(identity, captions, _("FW Build Date:"), ID_BUILD_DATE_VALUE,
-                                  wxEmptyString, 145, wxST_NO_AUTORESIZE);
+                                  wxEmptyString, VALUE_WIDTH, wxST_NO_AUTORESIZE);
     m_bootloaderVersionValue =
         AddInfoRow(identity, captions, _("Bootloader Version:"), ID_BOOTLOADER_VERSION_VALUE,
-                   wxEmptyString, 145, wxST_NO_AUTORESIZE);
+                   wxEmptyString, VALUE_WIDTH, wxST_NO_AUTORESIZE);
     m_boardRevisionValue =
         AddInfoRow(identity, captions, _("Board Revision:"), ID_BOARD_REVISION_VALUE, wxEmptyString,
-                   145, wxST_NO_AUTORESIZE);
+                   VALUE_WIDTH, wxST_NO_AUTORESIZE);
     // No board value feeds the chip revision: its row stays hidden.
     wxBoxSizer* chipRevisionRow = nullptr;
     AddInfoRow(identity, captions, _("Chip Revision:"), ID_CHIP_REVISION_VALUE, wxEmptyString, 150,
@@ -209,21 +221,31 @@ void Mainframe::CreateInfoRows()
         AddInfoRow(m_ioSizer, captions, _("Decoders:"), ID_DECODERS_VALUE, wxEmptyString, 50, 0);
     m_audioOutPortsValue = AddInfoRow(m_ioSizer, captions, _("Audio-out Ports:"),
                                       ID_AUDIO_OUT_PORTS_VALUE, wxEmptyString, 50, 0);
-    WidenCaptionsToFit(captions);
+    // The captions widen together, so the values stay in one column.
+    std::vector<wxString> captionTexts;
+    for (const wxStaticText* caption : captions)
+        captionTexts.push_back(caption->GetLabel());
+    WidenToFit(captions, CAPTION_WIDTH, captionTexts);
+    WidenToFit({m_videoStandardValue, m_coreTemperatureValue, m_boardTemperatureValue,
+                m_romableFirmwareValue, m_pciSlotValue, m_serialNumberValue, m_firmwareVersionValue,
+                m_buildDateValue, m_bootloaderVersionValue, m_boardRevisionValue},
+               VALUE_WIDTH, {WidestTemperatureText()});
 }
 
-// The captions are 100 pixels wide, room enough in Tahoma. A substitute
-// font can be wider, and a caption that does not fit would wrap out of
-// sight; then all of them widen together so the values stay in one column.
-void Mainframe::WidenCaptionsToFit(const std::vector<wxStaticText*>& captions)
+// Widens the labels together, from `width` on, so that every text fits
+// whole in their font; a label with wxST_NO_AUTORESIZE that is too narrow
+// wraps the rest of its text out of sight. The widths are room enough in
+// Tahoma; a substitute font can be wider.
+void Mainframe::WidenToFit(const std::vector<wxStaticText*>& labels, int width,
+                           const std::vector<wxString>& texts)
 {
-    int width = 100;
-    for (const wxStaticText* caption : captions)
-        width = std::max(width, caption->GetTextExtent(caption->GetLabel()).x + CAPTION_SLACK);
-    if (width == 100)
+    int needed = width;
+    for (const wxString& text : texts)
+        needed = std::max(needed, labels.front()->GetTextExtent(text).x + LABEL_SLACK);
+    if (needed == width)
         return;
-    for (wxStaticText* caption : captions)
-        caption->SetMinSize(wxSize(width, -1));
+    for (wxStaticText* label : labels)
+        label->SetMinSize(wxSize(needed, -1));
 }
 
 // "Input Triggers:" or "Alarm Outputs:" with its count label, behind a

@@ -62,9 +62,8 @@ void PostTemperatures(uint32_t board, const tvlo_signal_info_t& info)
 {
     // The board temperature takes its warning from the core value too.
     const bool warning = info.signal_value >= TEMPERATURE_WARNING_C;
-    const wxString core = InDegrees(FormatText("%u.%u", info.signal_value, info.signal_data), "C");
     MessageBus::Get().Post(TOPIC_CORE_TEMPERATURE, static_cast<int>(board),
-                           TemperatureText(core, warning), -1);
+                           CoreTemperatureText(info.signal_value, info.signal_data), -1);
 
     const wxString boardCelsius =
         InDegrees(FormatText("%u", static_cast<unsigned>(info.board_temp)), "C");
@@ -74,6 +73,12 @@ void PostTemperatures(uint32_t board, const tvlo_signal_info_t& info)
 }
 
 } // namespace
+
+wxString CoreTemperatureText(uint32_t degrees, uint32_t decimals)
+{
+    const wxString celsius = InDegrees(FormatText("%u.%u", degrees, decimals), "C");
+    return TemperatureText(celsius, degrees >= TEMPERATURE_WARNING_C);
+}
 
 wxString FahrenheitText(const wxString& celsius)
 {

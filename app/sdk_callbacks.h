@@ -1,5 +1,5 @@
 // sdk_callbacks.h - the notification callbacks the program hands the board
-// library, and the temperature text helper they use.
+// library, and the temperature text helpers they use.
 //
 // The library calls the three callbacks on threads of its own. They touch no
 // window and no board object: each formats what it needs and posts it on the
@@ -26,6 +26,11 @@ void OnSdkVideoAlarm(tvlo_chan_handle_t handle, uint32_t alarm_kind, uint32_t al
 
 // Sensor (input trigger) states of a board: bit i is sensor i.
 void OnSdkSensors(uint32_t board_index, uint32_t sensor_state_map);
+
+// The core temperature text of a temperature signal: "63.5°C / 146.3°F" for
+// 63 degrees and 5 decimals, with "WARNING: " in front from the warning level
+// on.
+wxString CoreTemperatureText(uint32_t degrees, uint32_t decimals);
 
 // The Fahrenheit text ("146.3°F") of the number at the start of a Celsius
 // text ("63.5°C"); a text without a number reads as 0. The number is read and

@@ -20,6 +20,7 @@
 #include "mainframe_test_access.h"
 #include "message_bus.h"
 #include "progress_dlg.h"
+#include "sdk_callbacks.h"
 
 namespace {
 
@@ -159,13 +160,26 @@ TEST_F(MainframeLayoutTest, InformationRowsHaveTheirIdsCaptionsAndInitialTexts)
         {Access::m_decodersValue(f), 10025, "Decoders:", "", 50},
         {Access::m_audioOutPortsValue(f), 10047, "Audio-out Ports:", "", 50},
     };
+    // A core temperature of 100.25 °C, at the warning level.
+    const wxString widestTemperature = CoreTemperatureText(100, 25);
     std::set<int> captionWidths;
+    std::set<int> valueWidths;
     for (const Row& row : rows) {
         SCOPED_TRACE(row.caption);
         ASSERT_NE(row.value, nullptr);
         EXPECT_EQ(row.value->GetId(), row.id);
         EXPECT_EQ(row.value->GetLabel(), row.text);
-        EXPECT_EQ(row.value->GetMinSize().x, row.width);
+        if (row.width == 145) {
+            // At least the 145 pixels of the layout, and the widest
+            // temperature text whole in view whatever the substitute font;
+            // all of them one width.
+            EXPECT_GE(row.value->GetMinSize().x, 145);
+            EXPECT_LE(row.value->GetTextExtent(widestTemperature).x, row.value->GetMinSize().x);
+            valueWidths.insert(row.value->GetMinSize().x);
+        }
+        else {
+            EXPECT_EQ(row.value->GetMinSize().x, row.width);
+        }
         EXPECT_TRUE(row.value->IsShown());
         // The caption is the first item of the value's row.
         wxSizer* rowSizer = row.value->GetContainingSizer();
@@ -181,6 +195,7 @@ TEST_F(MainframeLayoutTest, InformationRowsHaveTheirIdsCaptionsAndInitialTexts)
         captionWidths.insert(caption->GetMinSize().x);
     }
     EXPECT_EQ(captionWidths.size(), 1u);
+    EXPECT_EQ(valueWidths.size(), 1u);
     EXPECT_EQ(Access::m_boardTemperatureValue(f)->GetContainingSizer(),
               Access::m_boardTemperatureRow(f));
     EXPECT_EQ(Access::m_fan1Value(f)->GetContainingSizer(), Access::m_fan1Row(f));
