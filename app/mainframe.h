@@ -30,6 +30,7 @@ class wxGBPosition;
 class wxGridBagSizer;
 class wxPanel;
 class wxRadioBox;
+class wxRegion;
 class wxStaticLine;
 class wxStaticText;
 
@@ -186,6 +187,9 @@ private:
     BoardChannel* ChannelOfSlot(int slot) const;
     // One slot of the preview pass: pull, convert, scale and draw a frame.
     void DrawPreviewSlot(int slot);
+    // Where the slot's picture may be drawn: its display rectangle less the
+    // texts inside the slot.
+    wxRegion PictureArea(int slot, const wxRect& rect) const;
     // (mainframe_board_info.cpp)
     void ShowBoardValues(const TalveroBoard& board);
     void ArrangeVideoArea(int inputs);

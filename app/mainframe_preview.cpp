@@ -8,6 +8,7 @@
 #include <wx/gbsizer.h>
 #include <wx/image.h>
 #include <wx/panel.h>
+#include <wx/region.h>
 #include <wx/sizer.h>
 #include <wx/stattext.h>
 
@@ -254,5 +255,22 @@ void Mainframe::DrawPreviewSlot(int slot)
     if (!picture)
         return;
     wxClientDC dc(m_videoPanels[slot].drawingPanel);
+    dc.SetDeviceClippingRegion(PictureArea(slot, rect));
     dc.DrawBitmap(wxBitmap(*picture), rect.x, rect.y, false);
+}
+
+// The display rectangle less the texts that stand in it: a small slot's
+// channel label at its top-left corner, and the "no video" overlay while it
+// shows. The child windows share the drawing panel's surface, so a picture
+// drawn over them would hide them until they are repainted.
+wxRegion Mainframe::PictureArea(int slot, const wxRect& rect) const
+{
+    const VideoPanel& panel = m_videoPanels[slot];
+    wxRegion area(rect);
+    for (const wxWindow* text :
+         {static_cast<wxWindow*>(panel.channelLabel), static_cast<wxWindow*>(panel.overlay)}) {
+        if (text->GetParent() == panel.drawingPanel && text->IsShown())
+            area.Subtract(text->GetRect());
+    }
+    return area;
 }

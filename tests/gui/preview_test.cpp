@@ -14,6 +14,7 @@
 #include <wx/combobox.h>
 #include <wx/dcclient.h>
 #include <wx/panel.h>
+#include <wx/sizer.h>
 #include <wx/stattext.h>
 
 #include "board_window_fixture.h"
@@ -343,6 +344,53 @@ TEST_F(PreviewTest, PassDrawsTheKitsPictureOfEachFrameInTheDisplayRect)
     EXPECT_GT(g_spy.frames[0].width * g_spy.frames[0].height,
               g_spy.frames[1].width * g_spy.frames[1].height);
     EXPECT_EQ(tvlo_sim_frames_outstanding(), 0);
+}
+
+// A small slot's channel label sits inside the drawing panel, at its top
+// left corner, and so does the overlay while it shows: the picture is drawn
+// around them.
+TEST_F(PreviewTest, PicturesLeaveTheTextsInsideTheirSlotInView)
+{
+    Mainframe& frame = Discover(ScenarioBoard(R"(videoInputs="32" videoPresent="0xFFFFFFFF")"));
+    StartPreviews();
+    const int slot = 16;
+    ASSERT_TRUE(frame.IsPanelShown(slot));
+    KeepOnlySlot(slot);
+    const VideoPanel& panel = Access::m_videoPanels(frame)[slot];
+    panel.overlay->Show(true); // as when the input has just lost its video
+    panel.innerSizer->Layout();
+    gui_test::PumpEvents();
+    const wxRect rect = frame.DisplayRect(slot);
+    for (const wxStaticText* text : {panel.channelLabel, panel.overlay})
+        ASSERT_TRUE(rect.Intersects(text->GetRect())) << text->GetLabel();
+    const wxImage before = gui_test::ClientPixels(panel.drawingPanel);
+
+    RunPass();
+    ASSERT_EQ(g_spy.frames.size(), 1u);
+    const wxImage after = gui_test::ClientPixels(panel.drawingPanel);
+    const std::vector<uint8_t> picture = KitPicture(g_spy.frames[0], rect.GetSize());
+    int textPixels = 0;
+    int picturePixels = 0;
+    for (int y = rect.y; y < rect.GetBottom(); ++y) {
+        for (int x = rect.x; x < rect.GetRight(); ++x) {
+            const wxColour shown(after.GetRed(x, y), after.GetGreen(x, y), after.GetBlue(x, y));
+            if (panel.channelLabel->GetRect().Contains(x, y) ||
+                panel.overlay->GetRect().Contains(x, y)) {
+                // The texts as they were painted before the pass.
+                ASSERT_EQ(shown, wxColour(before.GetRed(x, y), before.GetGreen(x, y),
+                                          before.GetBlue(x, y)))
+                    << "at " << x << ", " << y;
+                ++textPixels;
+            }
+            else if ((x + y) % 5 == 0) {
+                const uint8_t* rgb = &picture[(size_t(y - rect.y) * rect.width + x - rect.x) * 3];
+                ASSERT_EQ(shown, wxColour(rgb[0], rgb[1], rgb[2])) << "at " << x << ", " << y;
+                ++picturePixels;
+            }
+        }
+    }
+    EXPECT_GT(textPixels, 100);
+    EXPECT_GT(picturePixels, 100);
 }
 
 // A frame whose size the pass cannot take is released and never drawn: an
