@@ -199,9 +199,14 @@ protected:
             return testing::AssertionFailure()
                    << "slot " << slot << " is only " << rect.width << " x " << rect.height;
         wxPanel* panel = Access::m_videoPanels(*m_frame)[slot].drawingPanel;
+        const wxStaticText* label = Access::m_videoPanels(*m_frame)[slot].channelLabel;
         const std::vector<uint8_t> expected = KitPicture(captured, rect.GetSize());
         for (int y = 0; y < rect.height; y += 7)
             for (int x = 0; x < rect.width; x += 7) {
+                // A small slot's channel label stays in view over the picture.
+                if (label->GetParent() == panel &&
+                    label->GetRect().Contains(rect.x + x, rect.y + y))
+                    continue;
                 const uint8_t* rgb = &expected[(size_t(y) * rect.width + x) * 3];
                 const wxColour drawn = PixelOnScreen(panel, rect.x + x, rect.y + y);
                 if (drawn != wxColour(rgb[0], rgb[1], rgb[2]))
@@ -317,6 +322,9 @@ TEST_F(PreviewTest, PassDrawsTheKitsPictureOfEachFrameInTheDisplayRect)
         Discover(ScenarioBoard(R"(videoInputs="32" deviceId="0x0250" type="0x18A20020")"));
     StartPreviews();
     KeepOnlySlot(16);
+    // The inputs have video: no overlay stands in the pictures' way.
+    frame.ShowNoVideo(0, false);
+    frame.ShowNoVideo(16, false);
     wxPanel* large = Access::m_videoPanels(frame)[0].drawingPanel;
     const wxSize largeSize = large->GetClientSize();
 
@@ -365,6 +373,7 @@ TEST_F(PreviewTest, PicturesLeaveTheTextsInsideTheirSlotInView)
         ASSERT_TRUE(rect.Intersects(text->GetRect())) << text->GetLabel();
     const wxImage before = gui_test::ClientPixels(panel.drawingPanel);
 
+    g_spy = PlanesSpy();
     RunPass();
     ASSERT_EQ(g_spy.frames.size(), 1u);
     const wxImage after = gui_test::ClientPixels(panel.drawingPanel);
