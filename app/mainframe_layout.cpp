@@ -36,12 +36,27 @@ wxString NumberText(int number)
     return wxGetTranslation(wxString::Format("%d", number));
 }
 
-// The column separators are created two rows tall (the numbers and the
-// states of the upper half). A grid-bag sizer refuses items that cross, so a
-// separator reaching down through row 2 would keep the separator between the
-// two halves out of the grid; the board-dependent layout grows the spans
-// where the grid allows it.
-const wxGBSpan COLUMN_SEPARATOR_SPAN(2, 1);
+// The height of the dividers between the halves of the grids.
+const int DIVIDER_THICKNESS = 1;
+
+// The column separators reach down through both halves of a grid, across
+// the divider between the halves. A grid-bag sizer looks only at the corners
+// of its items for overlaps, so these crossing items are accepted, and so
+// are the spans that the board-dependent layout sets later.
+const wxGBSpan IO_SEPARATOR_SPAN(6, 1);
+const wxGBSpan VIDEO_STATUS_SEPARATOR_SPAN(5, 1);
+
+// The divider between the two halves of a grid is a vertical static line in
+// a cell one row high and as wide as the grid. GTK gives a vertical line no
+// height of its own, so the divider would take none and stay out of sight;
+// with the height of a line it shows across the grid, as the layout means.
+wxStaticLine* NewHalvesDivider(wxWindow* parent)
+{
+    wxStaticLine* divider =
+        new wxStaticLine(parent, wxID_STATIC, wxDefaultPosition, wxDefaultSize, wxLI_VERTICAL);
+    divider->SetMinSize(wxSize(-1, DIVIDER_THICKNESS));
+    return divider;
+}
 
 // Pixels a label needs beyond its text's extent.
 const int LABEL_SLACK = 2;
@@ -283,14 +298,13 @@ void Mainframe::FillIoGrid(wxGridBagSizer* grid, const wxSize& numberSize, long 
         if (k < 7)
             grid->Add(new wxStaticLine(m_mainPanel, wxID_STATIC, wxDefaultPosition, wxDefaultSize,
                                        wxLI_VERTICAL),
-                      wxGBPosition(0, 2 * k + 1), COLUMN_SEPARATOR_SPAN, wxALL | wxEXPAND,
+                      wxGBPosition(0, 2 * k + 1), IO_SEPARATOR_SPAN, wxALL | wxEXPAND,
                       separatorBorder);
     }
     for (int k = 0; k < 8; ++k)
         makeState(k, wxGBPosition(1, 2 * k), true);
-    grid->Add(
-        new wxStaticLine(m_mainPanel, wxID_STATIC, wxDefaultPosition, wxDefaultSize, wxLI_VERTICAL),
-        wxGBPosition(2, 0), wxGBSpan(1, 16), wxALL | wxEXPAND, 2);
+    grid->Add(NewHalvesDivider(m_mainPanel), wxGBPosition(2, 0), wxGBSpan(1, 16), wxALL | wxEXPAND,
+              2);
     for (int k = 0; k < 8; ++k)
         addNumber(k + 9, wxGBPosition(3, 2 * k));
     for (int k = 0; k < 8; ++k)
@@ -519,16 +533,15 @@ void Mainframe::CreateVideoStatusGrid(wxBoxSizer* box)
     for (int k = 0; k < 16; ++k) {
         m_videoStatusGrid->Add(new wxStaticLine(m_mainPanel, wxID_STATIC, wxDefaultPosition,
                                                 wxDefaultSize, wxLI_VERTICAL),
-                               wxGBPosition(0, 1 + 2 * k), COLUMN_SEPARATOR_SPAN, wxALL | wxEXPAND,
-                               2);
+                               wxGBPosition(0, 1 + 2 * k), VIDEO_STATUS_SEPARATOR_SPAN,
+                               wxALL | wxEXPAND, 2);
         addNumber(k + 1, 0, 2 + 2 * k);
     }
     addCaption(_("Video Detected:"), 1);
     for (int k = 0; k < 16; ++k)
         addDetectedLabel(1, 2 + 2 * k, wxSize(25, -1));
-    m_videoStatusGrid->Add(
-        new wxStaticLine(m_mainPanel, wxID_STATIC, wxDefaultPosition, wxDefaultSize, wxLI_VERTICAL),
-        wxGBPosition(2, 0), wxGBSpan(1, 33), wxALL | wxEXPAND, 2);
+    m_videoStatusGrid->Add(NewHalvesDivider(m_mainPanel), wxGBPosition(2, 0), wxGBSpan(1, 33),
+                           wxALL | wxEXPAND, 2);
     addCaption(_("Input Channel:"), 3);
     for (int k = 0; k < 16; ++k)
         addNumber(k + 17, 3, 2 + 2 * k);

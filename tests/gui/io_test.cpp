@@ -7,10 +7,12 @@
 #include <gtest/gtest.h>
 #include <wx/checkbox.h>
 #include <wx/gbsizer.h>
+#include <wx/panel.h>
 #include <wx/statline.h>
 #include <wx/stattext.h>
 
 #include "board_window_fixture.h"
+#include "gui_test.h"
 #include "talvero_board.h"
 #include "tvlo_sim.h"
 
@@ -171,6 +173,45 @@ TEST_F(IoTest, BoxesPastTheRelayCountSwitchNothing)
     Click(5, true);
     EXPECT_TRUE(CallsSinceMark("tvlo_trigger_relay").empty());
     EXPECT_FALSE(Board().GetRelayState(5));
+}
+
+// The dividers between the upper and the lower half of the trigger, relay
+// and video status grids show across their grids, crossed by the column
+// separators.
+TEST_F(IoTest, DividersBetweenTheHalvesShowAcrossTheirGrids)
+{
+    Mainframe& frame = Discover(ScenarioBoard(R"(videoInputs="32" sensors="16" relays="16")"));
+    StartPreviews();
+    gui_test::PumpEvents();
+    wxPanel* panel = Access::m_mainPanel(frame);
+    const wxImage shown = gui_test::ClientPixels(panel);
+    ASSERT_TRUE(shown.IsOk());
+
+    const std::pair<const char*, wxSizerItem*> dividers[] = {
+        {"triggers", Access::m_triggerGrid(frame)->GetItem(size_t(23))},
+        {"relays", Access::m_relayGrid(frame)->GetItem(size_t(23))},
+        {"video status", Access::m_videoStatusGrid(frame)->GetItem(size_t(50))},
+    };
+    for (const auto& [grid, item] : dividers) {
+        SCOPED_TRACE(grid);
+        ASSERT_TRUE(item->IsShown());
+        const wxRect rect = item->GetWindow()->GetRect();
+        ASSERT_GE(rect.height, 1);
+        // Across the whole grid: wider than half the grid's cells together.
+        EXPECT_GT(rect.width, item->GetWindow()->GetContainingSizer()->GetSize().x / 2);
+        // Drawn: its middle row stands out from the ground just above it.
+        const int y = rect.y + rect.height / 2;
+        const int groundY = rect.y - 2;
+        int drawn = 0;
+        for (int x = rect.x; x < rect.GetRight(); ++x) {
+            drawn += shown.GetRed(x, y) != shown.GetRed(x, groundY) ||
+                             shown.GetGreen(x, y) != shown.GetGreen(x, groundY) ||
+                             shown.GetBlue(x, y) != shown.GetBlue(x, groundY)
+                         ? 1
+                         : 0;
+        }
+        EXPECT_GT(drawn, rect.width * 9 / 10);
+    }
 }
 
 } // namespace

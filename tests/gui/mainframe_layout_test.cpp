@@ -228,6 +228,8 @@ TEST_F(MainframeLayoutTest, TriggerGridItemsByIndex)
             wxWindow* separator = grid->GetItem(size_t(2 * k + 1))->GetWindow();
             EXPECT_TRUE(wxDynamicCast(separator, wxStaticLine)->IsVertical());
             EXPECT_EQ(grid->GetItemPosition(size_t(2 * k + 1)), wxGBPosition(0, 2 * k + 1));
+            // Full height, across the divider between the halves.
+            EXPECT_EQ(grid->GetItemSpan(size_t(2 * k + 1)), wxGBSpan(6, 1));
         }
         // Trigger i's label is item 15 + i (upper half) or 32 + i - 8.
         EXPECT_EQ(grid->GetItem(size_t(15 + k))->GetWindow(), labels[k]);
@@ -273,6 +275,8 @@ TEST_F(MainframeLayoutTest, RelayCheckBoxIdsMapToRelaysAndGridCells)
     }
     // Numbers of the relay grid have a fixed width of 25.
     EXPECT_EQ(TextOfItem(grid, 0)->GetMinSize().x, 25);
+    for (size_t separator = 1; separator <= 13; separator += 2)
+        EXPECT_EQ(grid->GetItemSpan(separator), wxGBSpan(6, 1));
     EXPECT_EQ(TextOfItem(grid, 31)->GetLabel(), "16");
 }
 
@@ -303,8 +307,10 @@ TEST_F(MainframeLayoutTest, VideoStatusGridLabelsByInput)
     EXPECT_EQ(TextOfItem(grid, 51)->GetLabel(), "Input Channel:");
     EXPECT_EQ(TextOfItem(grid, 68)->GetLabel(), "Video Detected:");
     EXPECT_EQ(grid->GetItemSpan(size_t(50)), wxGBSpan(1, 33));
-    for (size_t separator = 1; separator <= 31; separator += 2)
+    for (size_t separator = 1; separator <= 31; separator += 2) {
         EXPECT_NE(wxDynamicCast(grid->GetItem(separator)->GetWindow(), wxStaticLine), nullptr);
+        EXPECT_EQ(grid->GetItemSpan(separator), wxGBSpan(5, 1));
+    }
 }
 
 TEST_F(MainframeLayoutTest, PreviewSlotsBeforeAnyBoard)
