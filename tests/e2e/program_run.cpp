@@ -3,6 +3,7 @@
 #include <signal.h>
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -66,10 +67,44 @@ ProgramRun::ProgramRun()
 
 ProgramRun::~ProgramRun()
 {
-    if (m_pid > 0) {
-        kill(m_pid, SIGKILL);
-        waitpid(m_pid, nullptr, 0);
+    for (pid_t pid : {m_pid, m_windowManager}) {
+        if (pid > 0) {
+            kill(pid, SIGKILL);
+            waitpid(pid, nullptr, 0);
+        }
     }
+}
+
+bool ProgramRun::StartWindowManager()
+{
+    const pid_t test = getpid();
+    m_windowManager = fork();
+    if (m_windowManager == 0) {
+        // The manager goes with the test, however the test ends: later tests
+        // expect a display without one.
+        prctl(PR_SET_PDEATHSIG, SIGKILL);
+        if (getppid() != test)
+            _exit(1);
+        const int null = open("/dev/null", O_WRONLY);
+        dup2(null, STDOUT_FILENO);
+        dup2(null, STDERR_FILENO);
+        execlp("openbox", "openbox", "--sm-disable", static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    if (m_windowManager < 0)
+        return false;
+    // The manager is at work once it has named itself on the root window.
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        if (Shell("xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null").find("window id") !=
+            std::string::npos)
+            return true;
+        if (waitpid(m_windowManager, nullptr, WNOHANG) == m_windowManager) {
+            m_windowManager = -1;
+            return false;
+        }
+        Pause(50);
+    }
+    return false;
 }
 
 void ProgramRun::SetScenario(const std::string& xml)
@@ -247,6 +282,25 @@ std::string ProgramRun::WindowGeometry(const std::string& window) const
     return values["X"] + " " + values["Y"] + " " + values["WIDTH"] + " " + values["HEIGHT"];
 }
 
+ProgramRun::Image ProgramRun::WindowImage(const std::string& window) const
+{
+    // A binary PPM (P6) from ImageMagick's import.
+    Image image;
+    FILE* pipe =
+        popen(("import -window " + window + " -depth 8 ppm:- 2>/dev/null").c_str(), "r");
+    if (pipe == nullptr)
+        return image;
+    int maxValue = 0;
+    if (std::fscanf(pipe, "P6 %d %d %d", &image.width, &image.height, &maxValue) == 3 &&
+        maxValue == 255 && image.width > 0 && image.height > 0 && std::fgetc(pipe) != EOF) {
+        image.rgb.resize(size_t(image.width) * image.height * 3);
+        if (std::fread(image.rgb.data(), 1, image.rgb.size(), pipe) != image.rgb.size())
+            image.rgb.clear();
+    }
+    pclose(pipe);
+    return image;
+}
+
 std::string ProgramRun::ScreenSize() const
 {
     return Shell(Xdotool() + " getdisplaygeometry");
@@ -317,4 +371,19 @@ std::vector<std::string> JournalCalls(const std::vector<std::string>& lines)
     for (const std::string& line : lines)
         calls.push_back(FunctionOf(line));
     return calls;
+}
+
+std::vector<std::string> GtkWarnings(const std::string& output)
+{
+    std::vector<std::string> warnings;
+    std::istringstream lines(output);
+    for (std::string line; std::getline(lines, line);) {
+        const bool fromGtk = line.find("Gtk-") != std::string::npos ||
+                             line.find("Gdk-") != std::string::npos ||
+                             line.find("GLib-") != std::string::npos;
+        if (fromGtk && (line.find("WARNING") != std::string::npos ||
+                        line.find("CRITICAL") != std::string::npos))
+            warnings.push_back(line);
+    }
+    return warnings;
 }

@@ -39,6 +39,11 @@ public:
 
     void Start(const std::vector<std::string>& arguments = {});
 
+    // Runs a window manager (openbox) on the display until the run ends, as
+    // a user's desktop has one: it frames, places and maps the windows.
+    // False when none could be started.
+    bool StartWindowManager();
+
     // Id of the program's visible window with exactly this title, or an empty
     // text when none shows within the time limit.
     std::string WaitForWindow(const std::string& title, int timeoutSeconds = 20) const;
@@ -81,6 +86,17 @@ public:
     // The program's process; -1 before it starts and once it has ended.
     pid_t Pid() const { return m_pid; }
 
+    // What a window shows on the screen now: 24-bit RGB rows; empty when it
+    // cannot be read.
+    struct Image {
+        int width = 0;
+        int height = 0;
+        std::vector<unsigned char> rgb;
+        bool Empty() const { return rgb.empty(); }
+        const unsigned char* At(int x, int y) const { return &rgb[(size_t(y) * width + x) * 3]; }
+    };
+    Image WindowImage(const std::string& window) const;
+
 private:
     // The xdotool command for the program's display.
     std::string Xdotool() const;
@@ -89,8 +105,12 @@ private:
     SimFolder m_folder{"tvlo-e2e-"};
     std::map<std::string, std::string> m_variables;
     pid_t m_pid = -1;
+    pid_t m_windowManager = -1;
     int m_exitStatus = -1;
 };
+
+// The lines of the program's output in which GTK, GDK or GLib warn.
+std::vector<std::string> GtkWarnings(const std::string& output);
 
 // The function name of each journal line, in order.
 std::vector<std::string> JournalCalls(const std::vector<std::string>& lines);

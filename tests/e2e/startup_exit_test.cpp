@@ -217,6 +217,7 @@ TEST(StartupExitTest, NormalRunClosedThroughFileExit)
     }
 
     EXPECT_EQ(run.CloseThroughFileExit(), 0);
+    EXPECT_EQ(GtkWarnings(run.Output()), std::vector<std::string>{});
 
     const std::string log = run.Log("tvloCC_debug.log");
     EXPECT_TRUE(StartsWith(log, Entry("Initializing Talvero SDK... Success") +
