@@ -131,6 +131,11 @@ void Mainframe::CreateFrameAndControls(wxWindow* parent, wxWindowID id, const wx
                                        const wxPoint& pos, const wxSize& size, long style)
 {
     wxFrame::Create(parent, id, caption, pos, size, style, "frame");
+    // Under a window manager, the GUI library would hold the first show back
+    // until the manager has told the size of its frame, and then lay the
+    // window out once at its placeholder size of 2 x 1 pixels: the menu bar
+    // would get less than its minimum width, and GTK complains on stderr.
+    // The window is shown at once instead.
     m_deferShow = false;
     CreateControls();
     Centre(wxBOTH);
