@@ -186,11 +186,21 @@ void ProgramRun::Start(const std::vector<std::string>& arguments)
 
 std::string ProgramRun::WaitForWindow(const std::string& title, int timeoutSeconds) const
 {
-    const std::string found =
-        Shell("timeout " + std::to_string(timeoutSeconds) + " " + Xdotool() +
-              " search --sync --all --onlyvisible --pid " + std::to_string(m_pid) + " --name " +
-              TitlePattern(title) + " 2>/dev/null");
-    return found.substr(0, found.find('\n'));
+    // xdotool gives up on an X error, as when a window goes while it looks
+    // (a window manager at work): the search is tried again until the time
+    // is up.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(timeoutSeconds);
+    const std::string search = Xdotool() + " search --all --onlyvisible --pid " +
+                               std::to_string(m_pid) + " --name " + TitlePattern(title) +
+                               " 2>/dev/null";
+    for (;;) {
+        const std::string found = Shell(search);
+        if (!found.empty())
+            return found.substr(0, found.find('\n'));
+        if (std::chrono::steady_clock::now() >= deadline)
+            return std::string();
+        Pause(100);
+    }
 }
 
 bool ProgramRun::AnswerMessageBox(const std::string& caption, int timeoutSeconds) const
@@ -286,8 +296,7 @@ ProgramRun::Image ProgramRun::WindowImage(const std::string& window) const
 {
     // A binary PPM (P6) from ImageMagick's import.
     Image image;
-    FILE* pipe =
-        popen(("import -window " + window + " -depth 8 ppm:- 2>/dev/null").c_str(), "r");
+    FILE* pipe = popen(("import -window " + window + " -depth 8 ppm:- 2>/dev/null").c_str(), "r");
     if (pipe == nullptr)
         return image;
     int maxValue = 0;
