@@ -135,8 +135,9 @@ void Mainframe::OnBoardEventsHandled(wxCommandEvent& WXUNUSED(event))
         return;
     // Each slot shows the channel's state as the batch left it.
     for (int slot = 0; slot < PREVIEW_SLOT_COUNT; ++slot) {
-        const BoardChannel* channel = ChannelOfSlot(slot);
-        if (updates.videoSlots.test(size_t(slot)) && channel != nullptr)
+        if (!updates.videoSlots.test(size_t(slot)))
+            continue;
+        if (const BoardChannel* channel = ChannelOfSlot(slot))
             ShowVideoDetected(slot, channel->IsVideoConnected());
     }
     m_videoStatusGrid->Layout();
