@@ -60,10 +60,12 @@ TEST_F(EventsTest, TemperaturesReachTheBoardShownAndEveryOneIsLogged)
     const std::string core84 = "TVLO_SIGNAL_TEMPERATURE: 84.0°C / 183.2°F";
     const std::string core99 = "TVLO_SIGNAL_TEMPERATURE: WARNING: 99.0°C / 210.2°F";
 
+    // A signal's two texts are two messages, which may reach the window in
+    // two batches: wait for the entry after each core text too.
     ASSERT_TRUE(gui_test::PumpUntil([&] {
         const auto log = SignalsLog();
-        return Contains(log, core85) && Contains(log, core84) && Contains(log, core99) &&
-               TextOf(Access::m_fan1Value(frame)) != "OK";
+        return !EntryAfter(log, core85).empty() && !EntryAfter(log, core84).empty() &&
+               !EntryAfter(log, core99).empty() && TextOf(Access::m_fan1Value(frame)) != "OK";
     }));
     // Each signal writes the core text, then the board text; the warning of
     // the board text follows the core value, whatever the board value is.
