@@ -2,6 +2,7 @@
 #include <wx/init.h>
 
 #include "app.h"
+#include "platform.h"
 
 wxIMPLEMENT_APP_NO_MAIN(TalveroControlCenterApp);
 
@@ -10,6 +11,7 @@ wxIMPLEMENT_APP_NO_MAIN(TalveroControlCenterApp);
 // is handed on.
 int main(int, char** argv)
 {
+    PlatformIgnoreFileSizeSignal();
     int argc = 1;
     char* args[] = {argv[0], nullptr};
     return wxEntry(argc, args);

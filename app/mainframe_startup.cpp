@@ -22,9 +22,24 @@ namespace {
 // More boards than any machine holds: the library failed to count them.
 const int MAX_BOARD_COUNT = 256;
 
-// What the user is told about a board that failed its bring-up.
+// The most characters of a library text a window shows. The library's texts
+// are a line or two; a longer one is cut here and ends in an ellipsis, as a
+// box of a megabyte would take seconds to lay out and outgrow the screen.
+const size_t MAX_SHOWN_LIBRARY_TEXT = 1000;
+
+wxString ShownLibraryText(const wxString& text)
+{
+    if (text.length() <= MAX_SHOWN_LIBRARY_TEXT)
+        return text;
+    return text.Left(MAX_SHOWN_LIBRARY_TEXT) + wxUniChar(0x2026); // "…"
+}
+
+// What the user is told about a board that failed its bring-up: the box and
+// the progress window show text, the debug log keeps loggedText, in which the
+// library's text stands whole.
 struct BoardFailureMessage {
     wxString text;
+    wxString loggedText;
     wxString caption;
 };
 
@@ -75,7 +90,9 @@ BoardFailureMessage DescribeBoardFailure(const TalveroBoard& board, int index,
         message.caption = _("Error: Board Communication");
         break;
     }
-    message.text = SdkErrorText(result.code) + ":\n" + message.text;
+    const wxString libraryText = SdkErrorText(result.code);
+    message.loggedText = libraryText + ":\n" + message.text;
+    message.text = ShownLibraryText(libraryText) + ":\n" + message.text;
     return message;
 }
 
@@ -205,7 +222,7 @@ void Mainframe::BringUpBoard(int index)
     const BoardFailureMessage message = DescribeBoardFailure(*board, index, result);
     m_progressDlg->Show(false);
     ShowStartupError(message.text, message.caption);
-    WriteLog(message.text, false, DEBUG_LOG_FILE_NAME);
+    WriteLog(message.loggedText, false, DEBUG_LOG_FILE_NAME);
     UpdateProgress(message.text, true);
     m_progressDlg->Show(true);
 }

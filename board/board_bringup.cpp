@@ -6,6 +6,10 @@
 #include <cstring>
 #include <string>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <wx/intl.h>
 
 #include "board_step.h"
@@ -13,6 +17,26 @@
 #include "message_bus.h"
 #include "sdk_call.h"
 #include "sdk_text.h"
+
+namespace {
+
+// Whether path names something that is not a regular file: a FIFO, a folder,
+// a device. The library reads a firmware file whole with a blocking open, so
+// a FIFO would hold the start-up for good and a device would feed it without
+// end. Opened without blocking and without following the data; a path that
+// cannot be opened at all is left to the library, which reports it itself.
+bool NamesSpecialFile(const std::string& path)
+{
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    struct stat status;
+    const bool special = ::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode);
+    ::close(fd);
+    return special;
+}
+
+} // namespace
 
 OpenResult TalveroBoard::Open(int32_t index)
 {
@@ -115,11 +139,16 @@ tvlo_err_t TalveroBoard::LoadFirmware()
     const wxString text = wxString::Format(_("Board %d: Loading Firmware..."), m_boardIndex);
     MessageBus::Get().PostProgress(text, PROGRESS_NEW_LINE);
 
-    // The path is handed over whole, however long it is.
+    // The path is handed over whole, however long it is. What is no regular
+    // file fails as the library fails a file it cannot open, with its text.
     const std::string path = BytesFromText(m_firmwareFile);
     return RunBoardStep(
         text, "tvlo_upgrade_firmware",
-        [&] { return tvlo_upgrade_firmware(static_cast<uint32_t>(m_boardIndex), path.c_str()); },
+        [&] {
+            if (NamesSpecialFile(path))
+                return TVLO_ERR_FILE_OPEN;
+            return tvlo_upgrade_firmware(static_cast<uint32_t>(m_boardIndex), path.c_str());
+        },
         [&] {
             MessageBus::Get().PostProgress(m_successText, PROGRESS_SAME_LINE);
             return m_successText;

@@ -2,7 +2,9 @@
 // timestamped entries and their continuations to them.
 #include "log_files.h"
 
+#include <cerrno>
 #include <ctime>
+#include <map>
 #include <string>
 
 #include <fcntl.h>
@@ -83,20 +85,62 @@ int OpenWritableLog(const std::string& path, int flags)
     return fd;
 }
 
-bool WriteAll(int fd, const std::string& bytes)
+// Writes all of bytes; a write cut short by a signal goes on. False when the
+// file takes no more (file-size limit, full disk, I/O error).
+bool WriteAll(int fd, const char* bytes, size_t size)
 {
     size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t written = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (written < 0)
+    while (done < size) {
+        const ssize_t written = ::write(fd, bytes + done, size - done);
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written <= 0)
             return false;
         done += static_cast<size_t>(written);
     }
     return true;
 }
 
-// Appends bytes to the named log, if it exists and may be written.
-void AppendToLog(const wxString& name, const std::string& bytes)
+// Per log, whether the last entry written to it was undone: its
+// continuations are dropped with it rather than joined to the entry before.
+// Touched on the GUI thread only, as every log write is.
+std::map<wxString, bool>& UndoneLastEntry()
+{
+    static std::map<wxString, bool> undone;
+    return undone;
+}
+
+// Appends the pieces to the log open on fd, one after the other. A piece is a
+// new entry with its continuations, or (the first one only) a continuation of
+// the entry the file ends with. A piece the file does not take whole is
+// undone, so the file always ends with a whole entry, and the next piece is
+// tried all the same: space may come back.
+void AppendPieces(int fd, const wxString& name, const std::vector<std::string>& pieces)
+{
+    struct stat status;
+    if (::fstat(fd, &status) != 0)
+        return;
+    off_t end = status.st_size;
+    bool& undone = UndoneLastEntry()[name];
+    for (const std::string& piece : pieces) {
+        const bool continuation = piece.front() == ' ';
+        if (continuation && undone)
+            continue;
+        if (WriteAll(fd, piece.data(), piece.size())) {
+            end += static_cast<off_t>(piece.size());
+            undone = false;
+            continue;
+        }
+        // The file goes back to its last whole entry; if even that fails,
+        // nothing more can be done about it.
+        while (::ftruncate(fd, end) != 0 && errno == EINTR) {
+        }
+        undone = true;
+    }
+}
+
+// Appends the pieces to the named log, if it exists and may be written.
+void AppendToLog(const wxString& name, const std::vector<std::string>& pieces)
 {
     const std::string path = LogPath(name);
     if (path.empty())
@@ -104,12 +148,12 @@ void AppendToLog(const wxString& name, const std::string& bytes)
     // No O_CREAT: a log that is missing stays missing.
     const FileDescriptor file(OpenWritableLog(path, O_APPEND));
     if (file.IsOpen())
-        WriteAll(file.Get(), bytes);
+        AppendPieces(file.Get(), name, pieces);
 }
 
 // The writes gathered by the outermost LogWriteBatch open on this thread;
 // null while none is open.
-thread_local std::vector<std::pair<wxString, std::string>>* t_pendingWrites = nullptr;
+thread_local LogWriteBatch::PendingWrites* t_pendingWrites = nullptr;
 
 } // namespace
 
@@ -120,7 +164,10 @@ bool CreateLog(const wxString& name)
         return false;
     // Truncated only once it is known to be a log that may be written.
     const FileDescriptor file(OpenWritableLog(path, O_CREAT));
-    return file.IsOpen() && ::ftruncate(file.Get(), 0) == 0;
+    if (!file.IsOpen() || ::ftruncate(file.Get(), 0) != 0)
+        return false;
+    UndoneLastEntry()[name] = false; // an empty file has no entry to continue
+    return true;
 }
 
 void WriteLog(const wxString& text, bool continueLine, const wxString& name)
@@ -129,16 +176,19 @@ void WriteLog(const wxString& text, bool continueLine, const wxString& name)
     const std::string body = BytesFromText(text);
     bytes.append(body, 0, body.find('\0')); // the text ends at its first NUL
     if (t_pendingWrites == nullptr) {
-        AppendToLog(name, bytes);
+        AppendToLog(name, {bytes});
         return;
     }
-    for (auto& [log, pending] : *t_pendingWrites) {
+    for (auto& [log, pieces] : *t_pendingWrites) {
         if (log == name) {
-            pending += bytes;
+            if (continueLine)
+                pieces.back() += bytes;
+            else
+                pieces.push_back(std::move(bytes));
             return;
         }
     }
-    t_pendingWrites->emplace_back(name, std::move(bytes));
+    t_pendingWrites->emplace_back(name, std::vector<std::string>{std::move(bytes)});
 }
 
 void LogSdkError(tvlo_err_t code, bool continueLine, const wxString& name, const wxString& callName)
@@ -158,6 +208,6 @@ LogWriteBatch::~LogWriteBatch()
     if (!m_outermost)
         return;
     t_pendingWrites = nullptr;
-    for (const auto& [log, bytes] : m_writes)
-        AppendToLog(log, bytes);
+    for (const auto& [log, pieces] : m_writes)
+        AppendToLog(log, pieces);
 }

@@ -29,6 +29,9 @@ bool CreateLog(const wxString& name);
 // Writes text to the named log: a new timestamped entry when continueLine is
 // false, else a blank and text appended to the current line. Failures are
 // silent: a missing log, a folder in its place or a read-only file get nothing.
+// A write the file does not take whole (a full disk, a file-size limit) is
+// undone, so the log ends with its last whole entry; the continuations of an
+// undone entry are dropped, and the next entry is tried again.
 void WriteLog(const wxString& text, bool continueLine, const wxString& name);
 
 // Writes callName, ": " and the library's text for code to the named log,
@@ -48,10 +51,14 @@ public:
     LogWriteBatch(const LogWriteBatch&) = delete;
     LogWriteBatch& operator=(const LogWriteBatch&) = delete;
 
+    // Per log, in the order the logs were first written: its name and its
+    // pieces, each a new entry with its continuations (the first may also be
+    // a continuation of the entry the file ends with).
+    using PendingWrites = std::vector<std::pair<wxString, std::vector<std::string>>>;
+
 private:
     bool m_outermost;
-    // Per log, in the order the logs were first written: its name and bytes.
-    std::vector<std::pair<wxString, std::string>> m_writes;
+    PendingWrites m_writes;
 };
 
 #endif // TVLO_LOG_FILES_H

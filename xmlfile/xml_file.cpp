@@ -19,13 +19,19 @@ using File = std::unique_ptr<std::FILE, FileCloser>;
 // NUL; this many NULs keep those reads inside the text.
 constexpr size_t NUL_PADDING = 4;
 
-bool ReadAll(std::FILE* file, std::string& bytes)
+// Reads the file whole: CANNOT_OPEN when it cannot be read, TOO_LARGE when it
+// holds more than MAX_XML_FILE_BYTES (it may have grown since its size was
+// looked at), else LOADED.
+XmlFileResult ReadAll(std::FILE* file, std::string& bytes)
 {
     char buffer[65536];
     size_t count;
-    while ((count = std::fread(buffer, 1, sizeof buffer, file)) > 0)
+    while ((count = std::fread(buffer, 1, sizeof buffer, file)) > 0) {
+        if (bytes.size() + count > MAX_XML_FILE_BYTES)
+            return XmlFileResult::TOO_LARGE;
         bytes.append(buffer, count);
-    return !std::ferror(file);
+    }
+    return std::ferror(file) ? XmlFileResult::CANNOT_OPEN : XmlFileResult::LOADED;
 }
 
 // The text as TinyXML's own LoadFile hands it to the parser: CR LF and a lone
@@ -60,8 +66,9 @@ size_t CountXmlStartTags(const std::string& text)
 
 XmlFileResult LoadXmlFile(const std::string& path, TiXmlDocument& document, TiXmlEncoding encoding)
 {
-    // Without O_NONBLOCK, opening a FIFO waits for a writer.
-    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    // Without O_NONBLOCK, opening a FIFO waits for a writer; without
+    // O_NOCTTY, a terminal would become the process's controlling terminal.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0)
         return XmlFileResult::CANNOT_OPEN;
     const File file(::fdopen(fd, "rb"));
@@ -72,10 +79,13 @@ XmlFileResult LoadXmlFile(const std::string& path, TiXmlDocument& document, TiXm
     struct stat status;
     if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode))
         return XmlFileResult::NOT_REGULAR_FILE;
+    if (static_cast<unsigned long long>(status.st_size) > MAX_XML_FILE_BYTES)
+        return XmlFileResult::TOO_LARGE;
 
     std::string bytes;
-    if (!ReadAll(file.get(), bytes))
-        return XmlFileResult::CANNOT_OPEN;
+    const XmlFileResult read = ReadAll(file.get(), bytes);
+    if (read != XmlFileResult::LOADED)
+        return read;
     if (CountXmlStartTags(bytes) > MAX_XML_START_TAGS)
         return XmlFileResult::TOO_MANY_TAGS;
 

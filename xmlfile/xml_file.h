@@ -17,10 +17,18 @@
 // overflow the stack; real files hold a few dozen.
 constexpr size_t MAX_XML_START_TAGS = 10000;
 
+// The largest file read, in bytes. A real configuration or a scenario of the
+// simulated library is a few kilobytes (one line per kind of board, per
+// simulated board or rule), so none comes near this; a file beyond it is
+// refused from its size alone, before a byte of it is read, so a huge file
+// costs neither memory nor time.
+constexpr size_t MAX_XML_FILE_BYTES = 4 * 1024 * 1024;
+
 enum class XmlFileResult {
     LOADED,
     CANNOT_OPEN,      // missing or not readable
     NOT_REGULAR_FILE, // a folder, a FIFO, a device...
+    TOO_LARGE,        // more than MAX_XML_FILE_BYTES
     TOO_MANY_TAGS,    // more than MAX_XML_START_TAGS
     NOT_XML,          // TinyXML refused it: see the document's ErrorDesc and ErrorRow
 };

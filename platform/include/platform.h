@@ -1,6 +1,7 @@
 // platform.h - what the program needs of the operating system: the Windows
 // directory (where the configuration file lives), the user's Documents folder
-// (where the logs live) and ending the process with an exit code.
+// (where the logs live), ending the process with an exit code, and keeping
+// it alive when a write crosses the file-size limit.
 #ifndef TVLO_PLATFORM_H
 #define TVLO_PLATFORM_H
 
@@ -18,5 +19,10 @@ wxString PlatformDocumentsDirectory();
 // Ends the process at once with the given exit code; exit handlers and the
 // destructors of static objects run. The parent sees the code modulo 256.
 [[noreturn]] void PlatformExitProcess(int code);
+
+// Makes a write that crosses the process's file-size limit (ulimit -f) fail
+// with EFBIG instead of ending the process with SIGXFSZ, so the writer can
+// undo it. Called first thing in main(); child processes inherit it.
+void PlatformIgnoreFileSizeSignal();
 
 #endif // TVLO_PLATFORM_H

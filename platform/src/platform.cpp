@@ -1,5 +1,6 @@
 #include "platform.h"
 
+#include <csignal>
 #include <cstdlib>
 
 #include <wx/stdpaths.h>
@@ -20,4 +21,9 @@ wxString PlatformDocumentsDirectory()
 void PlatformExitProcess(int code)
 {
     std::exit(code);
+}
+
+void PlatformIgnoreFileSizeSignal()
+{
+    std::signal(SIGXFSZ, SIG_IGN);
 }

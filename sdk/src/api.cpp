@@ -103,12 +103,14 @@ tvlo_err_t Init()
         std::string error;
         if (!LoadScenario(scenario, setup, error)) {
             std::fprintf(stderr, "%s\n", error.c_str());
+            SetErrorTexts({});
             return TVLO_ERR_SCENARIO;
         }
     }
     else {
         setup = DefaultMachine();
     }
+    SetErrorTexts(setup.errorTexts);
     SleepFor(TakeDelay(setup.globalDelays, "tvlo_sdk_init"));
     FaultAction fault = TakeFault(setup.globalFaults, "tvlo_sdk_init");
     if (fault.kind == FaultAction::Throw)

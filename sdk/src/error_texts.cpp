@@ -1,8 +1,18 @@
 #include "error_texts.h"
 
-namespace tvlo {
+#include <mutex>
+#include <set>
 
-const char* ErrorText(tvlo_err_t code)
+namespace tvlo {
+namespace {
+
+std::mutex g_textsMutex;
+// Every text ever set, kept for the life of the process: a caller may still
+// hold a text after a later start of the library replaced it.
+std::set<std::string> g_keptTexts;
+std::map<tvlo_err_t, const char*> g_setTexts;
+
+const char* UsualText(tvlo_err_t code)
 {
     switch (code) {
     case TVLO_ERR_NONE:
@@ -38,6 +48,23 @@ const char* ErrorText(tvlo_err_t code)
     default:
         return "Unknown error code";
     }
+}
+
+} // namespace
+
+const char* ErrorText(tvlo_err_t code)
+{
+    const std::lock_guard<std::mutex> lock(g_textsMutex);
+    const auto set = g_setTexts.find(code);
+    return set != g_setTexts.end() ? set->second : UsualText(code);
+}
+
+void SetErrorTexts(const std::map<tvlo_err_t, std::string>& texts)
+{
+    const std::lock_guard<std::mutex> lock(g_textsMutex);
+    g_setTexts.clear();
+    for (const auto& [code, text] : texts)
+        g_setTexts[code] = g_keptTexts.insert(text).first->c_str();
 }
 
 } // namespace tvlo

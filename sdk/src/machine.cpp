@@ -1,10 +1,11 @@
 #include "machine.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
-#include <cstdio>
 #include <cstring>
 
 #include "video_standards.h"
@@ -33,17 +34,19 @@ uint32_t LowestBit(uint32_t mask)
     return mask & (~mask + 1);
 }
 
+// A firmware file is a regular file that can be read, as a driver requires.
+// Opened without blocking, so a FIFO is refused at once instead of waiting
+// for a writer, and a device is refused instead of being read without end.
 bool OpenableFile(const char* path)
 {
+    const int fd = ::open(path, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
     struct stat info;
-    if (stat(path, &info) != 0 || S_ISDIR(info.st_mode))
-        return false;
-    std::FILE* file = std::fopen(path, "rb");
-    if (!file)
-        return false;
+    bool readable = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
     unsigned char header[16];
-    const bool readable = std::fread(header, 1, sizeof header, file) > 0 || !std::ferror(file);
-    std::fclose(file);
+    readable = readable && ::read(fd, header, sizeof header) >= 0;
+    ::close(fd);
     return readable;
 }
 

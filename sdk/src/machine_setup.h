@@ -4,6 +4,7 @@
 #define TVLO_SDK_MACHINE_SETUP_H
 
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -91,6 +92,8 @@ struct MachineSetup {
     std::vector<BoardSetup> boards;
     std::vector<FaultRule> globalFaults;
     std::vector<DelayRule> globalDelays;
+    // Codes whose text differs from the library's usual one.
+    std::map<tvlo_err_t, std::string> errorTexts;
     // The default machine keeps itself busy: temperatures wander, sensors
     // change and one input per board loses and regains video. Scenario
     // machines do only what the file says.

@@ -332,6 +332,31 @@ BoardSetup ReadBoard(const TiXmlElement& element)
     return board;
 }
 
+// The longest text an <ErrorText> may make: far beyond any real library's,
+// yet small enough to hold.
+constexpr int64_t MAX_ERROR_TEXT_BYTES = 16 * 1024 * 1024;
+
+// <ErrorText code="8" text="..." repeat="N"/>: the library's text for the
+// code becomes text, N times over (once without repeat).
+void ReadErrorText(const TiXmlElement& element, std::map<tvlo_err_t, std::string>& texts)
+{
+    Attributes a(element, {"code", "text", "repeat"});
+    if (!a.Has("code"))
+        a.Fail("the attribute code is missing");
+    const char* text = a.Raw("text");
+    if (!text)
+        a.Fail("the attribute text is missing");
+    const int64_t length = int64_t(std::char_traits<char>::length(text));
+    const int64_t repeat = a.Has("repeat") ? a.Integer("repeat", 0, MAX_ERROR_TEXT_BYTES) : 1;
+    if (length * repeat > MAX_ERROR_TEXT_BYTES)
+        a.Fail("the text would be longer than " + std::to_string(MAX_ERROR_TEXT_BYTES) +
+               " bytes");
+    std::string& whole = texts[tvlo_err_t(a.Integer("code", 0, 0xFFFFFFFF))];
+    whole.clear();
+    for (int64_t i = 0; i < repeat; ++i)
+        whole += text;
+}
+
 MachineSetup ReadScenario(const TiXmlElement& root)
 {
     if (root.ValueStr() != "Scenario")
@@ -351,6 +376,8 @@ MachineSetup ReadScenario(const TiXmlElement& root)
             setup.globalFaults.push_back(ReadFault(*child, name == "Throw"));
         else if (name == "Delay")
             setup.globalDelays.push_back(ReadDelay(*child));
+        else if (name == "ErrorText")
+            ReadErrorText(*child, setup.errorTexts);
         else if (name == "Event")
             throw ScenarioError{"<Event> belongs inside a <Board>", child->Row()};
         else
@@ -380,6 +407,11 @@ bool LoadScenario(const std::string& path, MachineSetup& setup, std::string& err
         return false;
     case XmlFileResult::NOT_REGULAR_FILE:
         error = Located(path, 0, "is not a regular file");
+        return false;
+    case XmlFileResult::TOO_LARGE:
+        error = Located(path, 0,
+                        "is larger than " + std::to_string(MAX_XML_FILE_BYTES) +
+                            " bytes, too large to be a scenario");
         return false;
     case XmlFileResult::TOO_MANY_TAGS:
         error = Located(path, 0,
