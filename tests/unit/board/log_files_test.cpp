@@ -1,16 +1,23 @@
 // The three logs: creation, the exact bytes of entries and continuations,
 // and the silence of a log that cannot be written.
+#include <csignal>
 #include <cstring>
 #include <ctime>
 #include <filesystem>
 #include <functional>
 
+#include <sched.h>
+#include <sys/mount.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include "board_fixture.h"
+#include "child_process.h"
 #include "log_files.h"
+#include "platform.h"
 #include "sdk_text.h"
+#include "table_test.h"
 
 using LogFilesTest = BoardTest;
 
@@ -165,3 +172,160 @@ TEST_F(LogFilesTest, LibraryBytesPassThroughUnchanged)
     EXPECT_EQ(DebugLog(), "\r\n[TS]: serial_num=SN\xFF\x01");
     EXPECT_EQ(TextFromBytes(nullptr), "");
 }
+
+namespace {
+
+// Each entry is 23 bytes of line end and timestamp, then its text.
+constexpr off_t ENTRY_HEAD = 23;
+
+void Entry(const std::string& text)
+{
+    WriteLog(text, false, DEBUG_LOG_FILE_NAME);
+}
+
+void Continuation(const std::string& text)
+{
+    WriteLog(text, true, DEBUG_LOG_FILE_NAME);
+}
+
+std::string Logged(const std::vector<std::string>& entries)
+{
+    std::string log;
+    for (const std::string& entry : entries)
+        log += "\r\n[TS]: " + entry;
+    return log;
+}
+
+void LiftFileSizeLimit()
+{
+    const rlimit unlimited{RLIM_INFINITY, RLIM_INFINITY};
+    setrlimit(RLIMIT_FSIZE, &unlimited);
+}
+
+// Where the log runs out of room: under a file-size limit, or on a full disk
+// (a small tmpfs over the Documents folder, in a mount namespace of the
+// child's own).
+enum class Room { FileSizeLimit, SmallDisk };
+
+struct LogOutOfRoom {
+    const char* name;
+    Room room;
+    off_t bytes; // the limit, or the size of the disk
+    std::function<void(const std::string& documents)> writes;
+    std::string expected; // the log, timestamps masked
+
+    friend void PrintTo(const LogOutOfRoom& row, std::ostream* out) { *out << row.name; }
+};
+
+// Exit code of a child that could not make the small disk.
+constexpr int NO_SMALL_DISK = 77;
+
+const std::string TEN = "0123456789";
+const std::string HUNDRED = std::string(90, '.') + TEN;
+
+std::vector<LogOutOfRoom> LogsOutOfRoom()
+{
+    std::vector<std::string> fitting(66, HUNDRED);
+    fitting.push_back("after");
+    return {
+        {"EntryCrossingTheLimitIsUndone", Room::FileSizeLimit, 2 * (ENTRY_HEAD + 10) + 10,
+         [](const std::string&) {
+             Entry(TEN);
+             Entry(TEN);
+             Entry(TEN);
+             Entry(TEN);
+         },
+         Logged({TEN, TEN})},
+        {"ContinuationsOfAnUndoneEntryAreDropped", Room::FileSizeLimit, ENTRY_HEAD + 10 + 5,
+         [](const std::string&) {
+             Entry(TEN);
+             Entry("undone");
+             Continuation("lost");
+             LiftFileSizeLimit();
+             Continuation("lost too");
+             Entry("later");
+             Continuation("kept");
+         },
+         Logged({TEN, "later kept"})},
+        {"ContinuationCrossingTheLimitIsUndone", Room::FileSizeLimit, ENTRY_HEAD + 10 + 3,
+         [](const std::string&) {
+             Entry(TEN);
+             Continuation(TEN);
+             LiftFileSizeLimit();
+             Continuation("lost");
+             Entry("later");
+         },
+         Logged({TEN, "later"})},
+        {"BatchKeepsTheEntriesThatFit", Room::FileSizeLimit, 2 * (ENTRY_HEAD + 10) + 10,
+         [](const std::string&) {
+             {
+                 const LogWriteBatch batch;
+                 Entry(TEN);
+                 Entry(TEN);
+                 Entry("undone");
+                 Continuation("lost");
+                 Entry("tried");
+             }
+             LiftFileSizeLimit();
+             Continuation("lost");
+             Entry("later");
+         },
+         Logged({TEN, TEN, "later"})},
+        // A 4 KiB file takes one page of the disk's three; once it goes, the
+        // log has room again.
+        {"FullDiskKeepsTheEntriesThatFit", Room::SmallDisk, 12 * 1024,
+         [](const std::string& documents) {
+             WriteFile(documents + "/filler", std::string(4096, 'x'));
+             for (int i = 0; i < 80; ++i)
+                 Entry(HUNDRED);
+             Continuation("lost");
+             std::filesystem::remove(documents + "/filler");
+             Entry("after");
+         },
+         Logged(fitting)},
+    };
+}
+
+// Gives the child its small disk; false when it cannot (not root, or no
+// mount namespaces here).
+bool MountSmallDisk(const std::string& documents, off_t bytes)
+{
+    const std::string options = "size=" + std::to_string(bytes);
+    return unshare(CLONE_NEWNS) == 0 &&
+           mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0 &&
+           mount("tvlo-logs", documents.c_str(), "tmpfs", 0, options.c_str()) == 0;
+}
+
+using LogOutOfRoomTest = TableTest<LogFilesTest, LogOutOfRoom>;
+
+// The program lives on when a log write crosses the file-size limit (it
+// would die of SIGXFSZ at its default) or finds the disk full; the log then
+// ends with its last whole entry, and later entries are tried again.
+TEST_P(LogOutOfRoomTest, LogHoldsTheWholeEntriesThatFit)
+{
+    const LogOutOfRoom& row = GetParam();
+    const ChildOutcome child = RunInChild([&](int report) {
+        std::signal(SIGXFSZ, SIG_DFL);
+        PlatformIgnoreFileSizeSignal(); // as the program's start does
+        if (row.room == Room::SmallDisk) {
+            if (!MountSmallDisk(DocumentsDir(), row.bytes))
+                return NO_SMALL_DISK;
+        }
+        else {
+            const rlimit limit{rlim_t(row.bytes), RLIM_INFINITY};
+            setrlimit(RLIMIT_FSIZE, &limit);
+        }
+        CreateLog(DEBUG_LOG_FILE_NAME);
+        row.writes(DocumentsDir());
+        WriteReport(report, ReadFile(DebugLogPath()));
+        return 0;
+    });
+    if (child.ExitedWith(NO_SMALL_DISK))
+        GTEST_SKIP() << "no tmpfs could be mounted (needs root and mount namespaces)";
+    ASSERT_TRUE(child.ExitedWith(0)) << (child.exited ? "exit code " : "signal ") << child.code;
+    EXPECT_EQ(MaskTimestamps(child.report), row.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, LogOutOfRoomTest, testing::ValuesIn(LogsOutOfRoom()), CaseName());
+
+} // namespace
