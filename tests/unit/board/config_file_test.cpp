@@ -1,9 +1,14 @@
 // Looking a board up in talvero.conf by its PCI device id.
 #include <filesystem>
+#include <fstream>
 
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "board_fixture.h"
+#include "child_process.h"
+#include "table_test.h"
 #include "talvero_board.h"
 #include "xml_file.h"
 
@@ -202,3 +207,55 @@ TEST_F(ConfigFileTest, TextsKeepTheirUtf8Bytes)
     EXPECT_EQ(lookup.file.utf8_string(), "/opt/f\xC3\xBCrmware/x.bin");
     EXPECT_EQ(lookup.name.utf8_string(), "Caf\xC3\xA9");
 }
+
+namespace {
+
+struct PaddedConfiguration {
+    const char* name;
+    off_t size; // a valid configuration, then NULs up to this size
+    int expected;
+
+    friend void PrintTo(const PaddedConfiguration& row, std::ostream* out) { *out << row.name; }
+};
+
+// The process's address space now, in bytes.
+rlim_t AddressSpace()
+{
+    std::ifstream statm("/proc/self/statm");
+    rlim_t pages = 0;
+    statm >> pages;
+    return pages * rlim_t(sysconf(_SC_PAGESIZE));
+}
+
+using PaddedConfigurationTest = TableTest<ConfigFileTest, PaddedConfiguration>;
+
+// A file over the size limit is refused from its size, before a byte of it
+// is read: the lookup runs in a child that may not grow by more than 256 MiB,
+// which a file of 1 GiB read whole would need four times over.
+TEST_P(PaddedConfigurationTest, IsReadUpToTheSizeLimit)
+{
+    const PaddedConfiguration& row = GetParam();
+    WriteConfig(ConfigWithEntry("Value=\"514\" File=\"fw\""));
+    ASSERT_EQ(truncate(ConfigPath().c_str(), row.size), 0); // sparse: no disk space taken
+    const ChildOutcome child = RunInChild([&](int report) {
+        const rlim_t room = AddressSpace() + (rlim_t(256) << 20);
+        const rlimit limit{room, room};
+        setrlimit(RLIMIT_AS, &limit);
+        WriteReport(report, std::to_string(Read().result));
+        return 0;
+    });
+    ASSERT_TRUE(child.ExitedWith(0)) << (child.exited ? "exit code " : "signal ") << child.code;
+    EXPECT_EQ(child.report, std::to_string(row.expected));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sizes, PaddedConfigurationTest,
+    testing::Values(PaddedConfiguration{"OneMebibyte", off_t(1) << 20, CONFIG_BOARD_FOUND},
+                    PaddedConfiguration{"AtTheLimit", off_t(MAX_XML_FILE_BYTES),
+                                        CONFIG_BOARD_FOUND},
+                    PaddedConfiguration{"OneByteOverTheLimit", off_t(MAX_XML_FILE_BYTES) + 1,
+                                        CONFIG_LOAD_FAILED},
+                    PaddedConfiguration{"OneGibibyte", off_t(1) << 30, CONFIG_LOAD_FAILED}),
+    CaseName());
+
+} // namespace

@@ -3,6 +3,8 @@
 #include <cstring>
 #include <set>
 
+#include <sys/stat.h>
+
 #include "sdk_test_support.h"
 
 namespace sdktest {
@@ -283,6 +285,12 @@ TEST_F(ApiTest, FirmwareMustBeAReadableFile)
     EXPECT_EQ(TVLO_ERR_FILE_OPEN, tvlo_upgrade_firmware(0, m_dir.Path("missing.bin").c_str()));
     EXPECT_EQ(TVLO_ERR_FILE_OPEN, tvlo_upgrade_firmware(0, m_dir.Path("").c_str())); // the folder
     EXPECT_EQ(TVLO_ERR_FILE_OPEN, tvlo_upgrade_firmware(0, ""));
+    // Refused at once, as a driver does: a FIFO nobody writes to (a blocking
+    // open would wait for good) and a device that reads without end.
+    const std::string fifo = m_dir.Path("fifo.bin");
+    ASSERT_EQ(0, mkfifo(fifo.c_str(), 0600));
+    EXPECT_EQ(TVLO_ERR_FILE_OPEN, tvlo_upgrade_firmware(0, fifo.c_str()));
+    EXPECT_EQ(TVLO_ERR_FILE_OPEN, tvlo_upgrade_firmware(0, "/dev/zero"));
 }
 
 TEST_F(ApiTest, InitAndCloseCanBeRepeated)

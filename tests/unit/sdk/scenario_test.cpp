@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 
 #include "sdk_test_support.h"
+#include "xml_file.h"
 
 namespace sdktest {
 namespace {
@@ -88,6 +89,9 @@ TEST_F(ScenarioTest, BrokenFilesFailInitWithOneClearLine)
     std::string nested = "<Scenario>";
     for (int level = 0; level < 100000; ++level)
         nested += "<Board>";
+    // Valid, but one byte over the size limit.
+    std::string large = "<Scenario/>";
+    large.resize(MAX_XML_FILE_BYTES + 1, ' ');
     struct Case {
         const char* what;
         const char* xml;      // nullptr: the file does not exist
@@ -115,6 +119,13 @@ TEST_F(ScenarioTest, BrokenFilesFailInitWithOneClearLine)
          "<Scenario><Board><Event every=\"1e18\" kind=\"sensors\" map=\"1\"/></Board></Scenario>",
          "attribute every=\"1e18\" is out of range"},
         {"nested too deep to parse", nested.c_str(), "too many to parse"},
+        {"larger than the limit", large.c_str(), "too large to be a scenario"},
+        {"error text without text", "<Scenario><ErrorText code=\"8\"/></Scenario>",
+         "text is missing"},
+        {"error text too long",
+         "<Scenario><ErrorText code=\"8\" text=\"0123456789abcdef\" repeat=\"1048577\"/>"
+         "</Scenario>",
+         "longer than 16777216 bytes"},
         {"unknown attribute", "<Scenario><Board colour=\"red\"/></Scenario>",
          "unknown attribute colour"},
         {"unknown element", "<Scenario><Boards/></Scenario>", "<Boards> does not belong"},
@@ -173,6 +184,21 @@ TEST_F(ScenarioTest, BrokenFilesFailInitWithOneClearLine)
                   testing::internal::GetCapturedStderr().find("not a regular file"));
         EXPECT_EQ(TVLO_ERR_NONE, tvlo_sdk_close());
     }
+}
+
+TEST_F(ScenarioTest, ErrorTextReplacesTheTextOfItsCodeUntilTheNextStart)
+{
+    const std::string usual = tvlo_get_error_text(TVLO_ERR_FILE_OPEN);
+    ASSERT_EQ(TVLO_ERR_NONE,
+              InitWithScenario(R"(<Scenario><ErrorText code="8" text="Disk &amp; fire. " )"
+                               R"(repeat="3"/><ErrorText code="0x40" text=""/></Scenario>)"));
+    EXPECT_STREQ("Disk & fire. Disk & fire. Disk & fire. ", tvlo_get_error_text(8));
+    EXPECT_STREQ("", tvlo_get_error_text(0x40));
+    EXPECT_STREQ("No error", tvlo_get_error_text(0));
+    ASSERT_EQ(TVLO_ERR_NONE, tvlo_sdk_close());
+
+    ASSERT_EQ(TVLO_ERR_NONE, InitWithScenario("<Scenario/>"));
+    EXPECT_EQ(usual, tvlo_get_error_text(TVLO_ERR_FILE_OPEN));
 }
 
 TEST_F(ScenarioTest, ScriptedFailuresHitTheNamedCalls)
