@@ -14,7 +14,10 @@
 // The most start tags ('<' not followed by '/': elements, comments,
 // declarations) a file may hold. Every nesting level needs a start tag of its
 // own, so whatever the markup, no file within this count nests deep enough to
-// overflow the stack; real files hold a few dozen.
+// overflow the stack; real files hold a few dozen. TinyXML takes about 225
+// bytes of stack a level (parsing, then freeing the tree), 2.2 MB at this
+// count: both files are parsed on the GUI thread, the main thread, whose
+// stack is the stack limit (8 MiB on a desktop).
 constexpr size_t MAX_XML_START_TAGS = 10000;
 
 // The largest file read, in bytes. A real configuration or a scenario of the

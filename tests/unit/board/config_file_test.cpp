@@ -160,6 +160,29 @@ TEST_F(ConfigFileTest, FilesWithMoreTagsThanTheLimitFailToLoad)
     }
 }
 
+// The configuration is parsed on the GUI thread, the process's main thread,
+// whose stack is the stack limit: 8 MiB on a desktop. A file nested as deep
+// as the tag limit allows is parsed there, in a child process given that
+// stack, with whatever the test already holds on it.
+TEST_F(ConfigFileTest, FileNestedAsDeepAsTheTagLimitAllowsIsParsedOnAnEightMiBStack)
+{
+    std::string xml = "<Talvero><G><Board Value=\"514\" File=\"fw\"/>";
+    const size_t levels = MAX_XML_START_TAGS - 3; // the root, the group and the entry
+    for (size_t level = 0; level < levels; ++level)
+        xml += "<N>";
+    for (size_t level = 0; level < levels; ++level)
+        xml += "</N>";
+    WriteConfig(xml + "</G></Talvero>");
+    const ChildOutcome child = RunInChild([&](int report) {
+        const rlimit stack{rlim_t(8) << 20, rlim_t(8) << 20};
+        setrlimit(RLIMIT_STACK, &stack);
+        WriteReport(report, std::to_string(Read().result));
+        return 0;
+    });
+    ASSERT_TRUE(child.ExitedWith(0)) << (child.exited ? "exit code " : "signal ") << child.code;
+    EXPECT_EQ(child.report, std::to_string(CONFIG_BOARD_FOUND));
+}
+
 TEST_F(ConfigFileTest, RootAttributesAreReadEvenWithoutAMatch)
 {
     WriteConfig("<Talvero DefaultVideoStandard=\"NTSC\" DebugFlag=\"7\"><G/></Talvero>");

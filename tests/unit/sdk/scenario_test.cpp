@@ -4,8 +4,12 @@
 #include <stdexcept>
 #include <thread>
 
+#include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include "child_process.h"
 #include "sdk_test_support.h"
 #include "xml_file.h"
 
@@ -184,6 +188,32 @@ TEST_F(ScenarioTest, BrokenFilesFailInitWithOneClearLine)
                   testing::internal::GetCapturedStderr().find("not a regular file"));
         EXPECT_EQ(TVLO_ERR_NONE, tvlo_sdk_close());
     }
+}
+
+// tvlo_sdk_init parses the scenario on the thread that calls it, the
+// program's GUI thread: the process's main thread, whose stack is the stack
+// limit, 8 MiB on a desktop. A file nested as deep as the tag limit allows is
+// refused for its content there, in a child process given that stack.
+TEST_F(ScenarioTest, FileNestedAsDeepAsTheTagLimitAllowsIsParsedOnAnEightMiBStack)
+{
+    std::string xml = "<Scenario>";
+    for (size_t level = 1; level < MAX_XML_START_TAGS; ++level)
+        xml += "<Board>";
+    for (size_t level = 1; level < MAX_XML_START_TAGS; ++level)
+        xml += "</Board>";
+    setenv("TVLO_SIM_SCENARIO", m_dir.Write("nested.xml", xml + "</Scenario>").c_str(), 1);
+    const ChildOutcome child = RunInChild([](int report) {
+        const rlimit stack{rlim_t(8) << 20, rlim_t(8) << 20};
+        setrlimit(RLIMIT_STACK, &stack);
+        const int null = open("/dev/null", O_WRONLY);
+        dup2(null, STDERR_FILENO); // the library's one line about the file
+        const tvlo_err_t result = tvlo_sdk_init();
+        tvlo_sdk_close();
+        WriteReport(report, std::to_string(result));
+        return 0;
+    });
+    ASSERT_TRUE(child.ExitedWith(0)) << (child.exited ? "exit code " : "signal ") << child.code;
+    EXPECT_EQ(child.report, std::to_string(TVLO_ERR_SCENARIO));
 }
 
 TEST_F(ScenarioTest, ErrorTextReplacesTheTextOfItsCodeUntilTheNextStart)
