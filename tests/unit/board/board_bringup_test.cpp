@@ -1,6 +1,10 @@
 // Bringing a board up: the library calls in order, the debug log byte for byte,
 // the progress lines, and where a failing step stops the bring-up.
+#include <algorithm>
 #include <filesystem>
+#include <functional>
+
+#include <sys/stat.h>
 
 #include "board_fixture.h"
 #include "message_bus.h"
@@ -176,6 +180,53 @@ INSTANTIATE_TEST_SUITE_P(
                     "Board 0: Enabling board temperature reading... "
                     "tvlo_enable_temperature_signal: ",
                     "1:Success"}),
+    CaseName());
+
+struct SpecialFirmware {
+    const char* name;
+    // Puts what the row names at the fixture's firmware path, or returns
+    // another path to name in the configuration.
+    std::function<std::string(const std::string& firmwarePath)> make;
+};
+
+using SpecialFirmwareTest = TableTest<BringUpTest, SpecialFirmware>;
+
+// Handed to the library, a FIFO would hold the bring-up for good and a device
+// would be read without end: anything but a regular file fails as a file the
+// library cannot open, without the library being asked.
+TEST_P(SpecialFirmwareTest, FailsTheFirmwareLoadAsAFileErrorWithoutTheLibrary)
+{
+    StartOneBoard();
+    std::filesystem::remove(FirmwarePath());
+    const std::string path = GetParam().make(FirmwarePath());
+    WriteConfig(ConfigWithEntry("Value=\"514\" D1=\"1\" File=\"" + path + "\""));
+
+    TalveroBoard board;
+    const OpenResult result = board.Open(0);
+    EXPECT_EQ(result.stage, OPEN_STAGE_FIRMWARE);
+    EXPECT_EQ(result.code, static_cast<int32_t>(TVLO_ERR_FILE_OPEN));
+    std::vector<std::string> entries = GoodEntries(path);
+    entries.resize(3);
+    entries.push_back("Board 0: Loading Firmware... tvlo_upgrade_firmware: " +
+                      ErrorText(TVLO_ERR_FILE_OPEN));
+    EXPECT_EQ(DebugLog(), Log(entries));
+    const std::vector<std::string> calls = JournalCalls();
+    EXPECT_EQ(std::count(calls.begin(), calls.end(), "tvlo_upgrade_firmware"), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Paths, SpecialFirmwareTest,
+    testing::Values(SpecialFirmware{"Fifo",
+                                    [](const std::string& path) {
+                                        mkfifo(path.c_str(), 0600);
+                                        return path;
+                                    }},
+                    SpecialFirmware{"Folder",
+                                    [](const std::string& path) {
+                                        std::filesystem::create_directory(path);
+                                        return path;
+                                    }},
+                    SpecialFirmware{"DevZero", [](const std::string&) { return "/dev/zero"; }}),
     CaseName());
 
 TEST_F(BringUpTest, FailedPciReadLeavesTheBoardUnknown)
