@@ -8,6 +8,7 @@
 #include <utility>
 
 #include <wx/combobox.h>
+#include <wx/crt.h>
 #include <wx/intl.h>
 #include <wx/msgdlg.h>
 
@@ -26,12 +27,32 @@ const int MAX_BOARD_COUNT = 256;
 // are a line or two; a longer one is cut here and ends in an ellipsis, as a
 // box of a megabyte would take seconds to lay out and outgrow the screen.
 const size_t MAX_SHOWN_LIBRARY_TEXT = 1000;
+// A box breaks its lines only between words, so a run of this many
+// characters without a blank gets an invisible break opportunity (a zero
+// width space) after it: a long "word" would make the box wider than the
+// screen.
+const size_t MAX_UNBROKEN_RUN = 60;
+
+wxString WithBreakOpportunities(const wxString& text)
+{
+    wxString broken;
+    size_t run = 0;
+    for (const wxUniChar c : text) {
+        broken += c;
+        run = wxIsspace(c) ? 0 : run + 1;
+        if (run == MAX_UNBROKEN_RUN) {
+            broken += wxUniChar(0x200B);
+            run = 0;
+        }
+    }
+    return broken;
+}
 
 wxString ShownLibraryText(const wxString& text)
 {
     if (text.length() <= MAX_SHOWN_LIBRARY_TEXT)
-        return text;
-    return text.Left(MAX_SHOWN_LIBRARY_TEXT) + wxUniChar(0x2026); // "…"
+        return WithBreakOpportunities(text);
+    return WithBreakOpportunities(text.Left(MAX_SHOWN_LIBRARY_TEXT)) + wxUniChar(0x2026); // "…"
 }
 
 // What the user is told about a board that failed its bring-up: the box and

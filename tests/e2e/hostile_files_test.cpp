@@ -3,18 +3,24 @@
 // file or read-only (the test command runs as root, who passes the system's
 // permission check), and a Windows directory whose name is not UTF-8. Each
 // row has its outcome; no file but the program's own writable logs changes,
-// and nothing hangs.
+// and nothing hangs. Then a firmware path that is no regular file, a
+// file-size limit that the logs reach, and a library text of a megabyte.
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
 
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <map>
 #include <set>
+#include <sstream>
 #include <string>
+#include <thread>
 
+#include "log_text.h"
 #include "program_run.h"
+#include "sdk_error_text.h"
 #include "table_test.h"
 
 namespace fs = std::filesystem;
@@ -141,5 +147,160 @@ TEST_P(HostileFileTest, HasItsOutcomeAndChangesNoOtherFile)
 }
 
 INSTANTIATE_TEST_SUITE_P(Rows, HostileFileTest, testing::ValuesIn(HostileFiles()), CaseName());
+
+// Two boards: board 0 (KVA-150 in slot 3) loads the firmware the row names,
+// board 1 (KVS-310) the sample's.
+const char* const TWO_BOARDS = R"(<Scenario>
+    <Board slot="3" deviceId="0x0202" type="0x18A20002" videoInputs="2"/>
+    <Board slot="5" deviceId="0x0310" type="0x58511974" videoInputs="2"/>
+  </Scenario>)";
+
+std::string TwoBoardConfig(const std::string& firstFirmware)
+{
+    return R"(<TalveroConfig DefaultVideoStandard="PAL"><Boards>)"
+           R"(<Board Value="514" File=")" +
+           firstFirmware +
+           R"(" D1="1"/>)"
+           R"(<Board Value="784" File="@FIRMWARE_DIR@/kvs310_d1.rom" D1="1"/>)"
+           R"(</Boards></TalveroConfig>)";
+}
+
+std::string Entry(const std::string& text)
+{
+    return "\r\n[TS]: " + text;
+}
+
+// What board 0's firmware failure writes to the debug log, then board 1's
+// bring-up begins.
+std::string FirmwareFailure(const std::string& libraryText)
+{
+    return Entry(libraryText + ":\nUnable to load firmware to DVR board: KVA-150\n"
+                               "Board 0, PCI Slot: 3\nPlease check whether romable file is in "
+                               "correct path before attempting to run again.") +
+           Entry("Board 1: Querying board info...");
+}
+
+struct HostileFirmware {
+    const char* name;
+    std::function<std::string(const ProgramRun&)> make; // returns the path
+
+    friend void PrintTo(const HostileFirmware& row, std::ostream* out) { *out << row.name; }
+};
+
+using HostileFirmwareTest = TableTest<testing::Test, HostileFirmware>;
+
+// Handed to the library, a FIFO would block the start-up for good: anything
+// but a regular file fails board 0's firmware load at once, and board 1
+// comes up.
+TEST_P(HostileFirmwareTest, FailsTheFirmwareLoadAndTheOtherBoardComesUp)
+{
+    ProgramRun run;
+    run.SetScenario(TWO_BOARDS);
+    run.SetConfig(TwoBoardConfig(GetParam().make(run)));
+    run.Start();
+
+    ASSERT_TRUE(run.AnswerMessageBox("Error: Load Board Firmware", 5));
+    EXPECT_EQ(run.CloseThroughFileExit(), 0);
+    const std::string log = run.Log("tvloCC_debug.log");
+    EXPECT_NE(log.find(FirmwareFailure(ErrorText(TVLO_ERR_FILE_OPEN))), std::string::npos) << log;
+    EXPECT_NE(log.find(Entry("Disconnecting from board 0 - process may take a minute, please "
+                             "wait... Success")),
+              std::string::npos)
+        << log;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Paths, HostileFirmwareTest,
+    testing::Values(HostileFirmware{"Fifo",
+                                    [](const ProgramRun& run) {
+                                        const fs::path fifo = run.Folder().Windows() / "fw.fifo";
+                                        EXPECT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+                                        return fifo.string();
+                                    }},
+                    HostileFirmware{"Folder",
+                                    [](const ProgramRun& run) {
+                                        const fs::path folder = run.Folder().Windows() / "fw.rom";
+                                        fs::create_directory(folder);
+                                        return folder.string();
+                                    }},
+                    HostileFirmware{"DevZero", [](const ProgramRun&) { return "/dev/zero"; }}),
+    CaseName());
+
+// Under a file-size limit that the debug log soon reaches, the program does
+// not die of SIGXFSZ: it comes up, shows its window and ends through File,
+// Exit; the debug log stops at its last whole entry within the limit.
+TEST(FileSizeLimitTest, ProgramComesUpAndEndsThroughFileExit)
+{
+    constexpr long LIMIT = 3000;
+    ProgramRun run;
+    run.SetScenario(TWO_BOARDS);
+    run.LimitFileSize(LIMIT);
+    run.Start();
+
+    const std::string window = run.WaitForWindow("tVLO Control Center");
+    ASSERT_FALSE(window.empty());
+    // The journal, which tells when the previews run, is cut by the limit
+    // too: the deferred start is given a second instead.
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    EXPECT_EQ(run.ExitThroughFileExit(window), 0);
+    const std::string log = ReadFile(run.Folder().Home() / "tvloCC_debug.log");
+    EXPECT_LE(log.size(), size_t(LIMIT));
+    EXPECT_GT(log.size(), size_t(LIMIT) - 300); // it was written up to the limit
+    // Every entry whole: the last one is a step's entry with its outcome.
+    const std::vector<std::string> entries = LogEntries(log);
+    ASSERT_FALSE(entries.empty());
+    EXPECT_EQ(MaskTimestamps(log).rfind("\r\n[TS]: ", 0), 0u);
+}
+
+struct LongLibraryText {
+    const char* name;
+    const char* piece; // repeated to a megabyte
+
+    friend void PrintTo(const LongLibraryText& row, std::ostream* out) { *out << row.name; }
+};
+
+using LongLibraryTextTest = TableTest<testing::Test, LongLibraryText>;
+
+// A library text of a megabyte: the box shows its first 1000 characters and
+// fits the screen; the debug log keeps the text whole.
+TEST_P(LongLibraryTextTest, BoxFitsTheScreenAndTheLogKeepsTheText)
+{
+    const std::string piece = GetParam().piece;
+    const size_t repeat = (1 << 20) / piece.size();
+    ProgramRun run;
+    run.SetScenario("<Scenario><ErrorText code=\"8\" text=\"" + piece + "\" repeat=\"" +
+                    std::to_string(repeat) +
+                    "\"/>"
+                    "<Board slot=\"3\" deviceId=\"0x0202\" type=\"0x18A20002\" "
+                    "videoInputs=\"2\"><Fail call=\"tvlo_upgrade_firmware\" code=\"8\"/></Board>"
+                    "<Board slot=\"5\" deviceId=\"0x0310\" type=\"0x58511974\" "
+                    "videoInputs=\"2\"/></Scenario>");
+    run.Start();
+
+    const std::string box = run.WaitForWindow("Error: Load Board Firmware", 10);
+    ASSERT_FALSE(box.empty());
+    std::istringstream screen(run.ScreenSize());
+    int screenWidth = 0;
+    int screenHeight = 0;
+    screen >> screenWidth >> screenHeight;
+    std::istringstream geometry(run.WindowGeometry(box));
+    int x = 0, y = 0, width = 0, height = 0;
+    geometry >> x >> y >> width >> height;
+    EXPECT_GT(width, 0);
+    EXPECT_LE(width, screenWidth);
+    EXPECT_LE(height, screenHeight);
+
+    ASSERT_TRUE(run.AnswerMessageBox("Error: Load Board Firmware"));
+    EXPECT_EQ(run.CloseThroughFileExit(), 0);
+    std::string whole;
+    for (size_t i = 0; i < repeat; ++i)
+        whole += piece;
+    EXPECT_NE(run.Log("tvloCC_debug.log").find(FirmwareFailure(whole)), std::string::npos);
+}
+
+INSTANTIATE_TEST_SUITE_P(Texts, LongLibraryTextTest,
+                         testing::Values(LongLibraryText{"Sentences", "The firmware is lost. "},
+                                         LongLibraryText{"OneWord", "x"}),
+                         CaseName());
 
 } // namespace

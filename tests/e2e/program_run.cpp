@@ -122,6 +122,11 @@ void ProgramRun::SetVariable(const std::string& name, const std::string& value)
     m_variables[name] = value;
 }
 
+void ProgramRun::LimitFileSize(long bytes)
+{
+    m_fileSizeLimit = bytes;
+}
+
 void ProgramRun::SetDisplay(const std::string& display)
 {
     m_display = display;
@@ -162,12 +167,19 @@ void ProgramRun::Start(const std::vector<std::string>& arguments)
         envp.push_back(text.data());
     envp.push_back(nullptr);
 
-    std::string program = TVLO_PROGRAM_PATH;
-    std::vector<std::string> argumentTexts = arguments;
-    std::vector<char*> argv{program.data()};
+    // prlimit sets the limit on itself, then becomes the program (same pid).
+    std::vector<std::string> argumentTexts;
+    if (m_fileSizeLimit >= 0) {
+        const std::string limit = std::to_string(m_fileSizeLimit);
+        argumentTexts = {"/usr/bin/prlimit", "--fsize=" + limit + ":" + limit, "--"};
+    }
+    argumentTexts.push_back(TVLO_PROGRAM_PATH);
+    argumentTexts.insert(argumentTexts.end(), arguments.begin(), arguments.end());
+    std::vector<char*> argv;
     for (std::string& text : argumentTexts)
         argv.push_back(text.data());
     argv.push_back(nullptr);
+    const std::string program = argv[0];
 
     const std::string output = (m_folder.Root() / "program.out").string();
     posix_spawn_file_actions_t actions;

@@ -33,6 +33,10 @@ public:
     // The run's folder: home, Windows directory, scenario and journal.
     const SimFolder& Folder() const { return m_folder; }
 
+    // Starts the program under this file-size limit (ulimit -f, in bytes),
+    // with SIGXFSZ at its default, as a shell with the limit would.
+    void LimitFileSize(long bytes);
+
     // The X display the program and the window look-ups use, ":N"; without
     // it the test's own DISPLAY.
     void SetDisplay(const std::string& display);
@@ -104,6 +108,7 @@ private:
     std::string m_display;
     SimFolder m_folder{"tvlo-e2e-"};
     std::map<std::string, std::string> m_variables;
+    long m_fileSizeLimit = -1; // none
     pid_t m_pid = -1;
     pid_t m_windowManager = -1;
     int m_exitStatus = -1;

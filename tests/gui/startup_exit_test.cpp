@@ -4,6 +4,7 @@
 // hands back to the library, in which order, and only once.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -247,6 +248,56 @@ INSTANTIATE_TEST_SUITE_P(
                      ErrorText(0) + ":\nDetected board not in \"Talvero.conf\" file. Please try "
                                     "to reinstall tvlo application(s)."}),
     CaseName());
+
+struct LongLibraryText {
+    const char* name;
+    const char* piece; // repeated to a megabyte
+
+    friend void PrintTo(const LongLibraryText& row, std::ostream* out) { *out << row.name; }
+};
+
+using LongLibraryTextTest = TableTest<StartupExitTest, LongLibraryText>;
+
+// A box of a megabyte would take seconds to lay out and outgrow the screen:
+// it shows the first 1000 characters of the library's text and an ellipsis,
+// with invisible break opportunities (zero width spaces) in long runs without
+// a blank; the debug log keeps the text whole.
+TEST_P(LongLibraryTextTest, BoxShowsTheStartOfTheTextAndTheLogAllOfIt)
+{
+    const std::string piece = GetParam().piece;
+    const size_t repeat = (1 << 20) / piece.size();
+    std::string text;
+    for (size_t i = 0; i < repeat; ++i)
+        text += piece;
+    UseScenario("<ErrorText code=\"8\" text=\"" + piece + "\" repeat=\"" + std::to_string(repeat) +
+                "\"/>" + ThreeBoards("", R"(<Fail call="tvlo_upgrade_firmware" code="8"/>)"));
+    Discover();
+
+    const std::string stageText = ":\nUnable to load firmware to DVR board: KVA-150\nBoard 0, PCI "
+                                  "Slot: 3\nPlease check whether romable file is in correct "
+                                  "path before attempting to run again.";
+    ASSERT_EQ(gui_test::MessageBoxes().size(), 1u);
+    std::wstring shown = gui_test::MessageBoxes()[0].message.ToStdWstring();
+    size_t longestRun = 0;
+    for (size_t i = 0, run = 0; i < shown.size(); ++i) {
+        run = (shown[i] == L' ' || shown[i] == L'\n' || shown[i] == 0x200B) ? 0 : run + 1;
+        longestRun = std::max(longestRun, run);
+    }
+    EXPECT_LE(longestRun, 60u);
+    shown.erase(std::remove(shown.begin(), shown.end(), wchar_t(0x200B)), shown.end());
+    EXPECT_EQ(wxString(shown).utf8_string(), text.substr(0, 1000) + "\u2026" + stageText);
+    // The message's entry: the whole text before the stage's text.
+    const std::string log = ReadFile(RunFolder().Home() / "tvloCC_debug.log");
+    const size_t stage = log.find(stageText);
+    ASSERT_NE(stage, std::string::npos);
+    ASSERT_GE(stage, text.size() + 8);
+    EXPECT_EQ(log.compare(stage - text.size() - 3, text.size() + 3, "]: " + text), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Texts, LongLibraryTextTest,
+                         testing::Values(LongLibraryText{"Sentences", "The firmware is lost. "},
+                                         LongLibraryText{"OneWord", "x"}),
+                         CaseName());
 
 TEST_F(StartupExitTest, ExitSequenceHandsBackCallbacksThenBoardsThenLibraryOnce)
 {

@@ -187,6 +187,8 @@ struct SpecialFirmware {
     // Puts what the row names at the fixture's firmware path, or returns
     // another path to name in the configuration.
     std::function<std::string(const std::string& firmwarePath)> make;
+
+    friend void PrintTo(const SpecialFirmware& row, std::ostream* out) { *out << row.name; }
 };
 
 using SpecialFirmwareTest = TableTest<BringUpTest, SpecialFirmware>;
