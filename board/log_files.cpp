@@ -85,9 +85,10 @@ int OpenWritableLog(const std::string& path, int flags)
     return fd;
 }
 
-// Writes all of bytes; a write cut short by a signal goes on. False when the
-// file takes no more (file-size limit, full disk, I/O error).
-bool WriteAll(int fd, const char* bytes, size_t size)
+// Writes as much of bytes as the file takes and returns how much that was; a
+// write cut short by a signal goes on. Less than size when the file takes no
+// more (file-size limit, full disk, I/O error).
+size_t WriteAsMuch(int fd, const char* bytes, size_t size)
 {
     size_t done = 0;
     while (done < size) {
@@ -95,10 +96,10 @@ bool WriteAll(int fd, const char* bytes, size_t size)
         if (written < 0 && errno == EINTR)
             continue;
         if (written <= 0)
-            return false;
+            break;
         done += static_cast<size_t>(written);
     }
-    return true;
+    return done;
 }
 
 // Per log, whether the last entry written to it was undone: its
@@ -110,11 +111,34 @@ std::map<wxString, bool>& UndoneLastEntry()
     return undone;
 }
 
-// Appends the pieces to the log open on fd, one after the other. A piece is a
-// new entry with its continuations, or (the first one only) a continuation of
-// the entry the file ends with. A piece the file does not take whole is
-// undone, so the file always ends with a whole entry, and the next piece is
-// tried all the same: space may come back.
+// Writes count pieces from first on in one write and returns how many of them
+// the file took whole; end grows by their size.
+size_t WritePieces(int fd, const std::vector<std::string>& pieces, size_t first, size_t count,
+                   off_t& end)
+{
+    std::string joined;
+    const std::string* bytes = &pieces[first];
+    if (count > 1) {
+        for (size_t i = first; i < first + count; ++i)
+            joined += pieces[i];
+        bytes = &joined;
+    }
+    const size_t written = WriteAsMuch(fd, bytes->data(), bytes->size());
+    size_t taken = 0;
+    size_t takenBytes = 0;
+    while (taken < count && takenBytes + pieces[first + taken].size() <= written) {
+        takenBytes += pieces[first + taken].size();
+        ++taken;
+    }
+    end += static_cast<off_t>(takenBytes);
+    return taken;
+}
+
+// Appends the pieces to the log open on fd. A piece is a new entry with its
+// continuations, or (the first one only) a continuation of the entry the file
+// ends with. Usually one write takes them all. A piece the file does not take
+// whole is undone, so the file always ends with a whole entry; the pieces
+// after it are then tried one by one, as space may come back.
 void AppendPieces(int fd, const wxString& name, const std::vector<std::string>& pieces)
 {
     struct stat status;
@@ -122,20 +146,19 @@ void AppendPieces(int fd, const wxString& name, const std::vector<std::string>& 
         return;
     off_t end = status.st_size;
     bool& undone = UndoneLastEntry()[name];
-    for (const std::string& piece : pieces) {
-        const bool continuation = piece.front() == ' ';
-        if (continuation && undone)
-            continue;
-        if (WriteAll(fd, piece.data(), piece.size())) {
-            end += static_cast<off_t>(piece.size());
-            undone = false;
-            continue;
+    size_t next = undone && pieces.front().front() == ' ' ? 1 : 0;
+    size_t count = pieces.size() - next;
+    while (next < pieces.size()) {
+        const size_t taken = WritePieces(fd, pieces, next, count, end);
+        next += taken;
+        undone = taken < count;
+        if (undone) {
+            // If even this fails, nothing more can be done about it.
+            while (::ftruncate(fd, end) != 0 && errno == EINTR) {
+            }
+            ++next;
         }
-        // The file goes back to its last whole entry; if even that fails,
-        // nothing more can be done about it.
-        while (::ftruncate(fd, end) != 0 && errno == EINTR) {
-        }
-        undone = true;
+        count = 1;
     }
 }
 
