@@ -243,6 +243,7 @@ TEST(FileSizeLimitTest, ProgramComesUpAndEndsThroughFileExit)
     // too: the deferred start is given a second instead.
     std::this_thread::sleep_for(std::chrono::seconds(1));
     EXPECT_EQ(run.ExitThroughFileExit(window), 0);
+    EXPECT_EQ(GtkWarnings(run.Output()), std::vector<std::string>{});
     const std::string log = ReadFile(run.Folder().Home() / "tvloCC_debug.log");
     EXPECT_LE(log.size(), size_t(LIMIT));
     EXPECT_GT(log.size(), size_t(LIMIT) - 300); // it was written up to the limit
