@@ -2,6 +2,7 @@
 #include <wx/init.h>
 
 #include "app.h"
+#include "exit_requests.h"
 
 wxIMPLEMENT_APP_NO_MAIN(TalveroControlCenterApp);
 
@@ -12,5 +13,8 @@ int main(int, char** argv)
 {
     int argc = 1;
     char* args[] = {argv[0], nullptr};
+    // Caught from here on, a signal during the start-up discovery is acted
+    // on once the event loop runs.
+    CatchExitSignals();
     return wxEntry(argc, args);
 }
