@@ -107,6 +107,11 @@ int CountText(const std::string& text, const std::string& part)
     return count;
 }
 
+void PrintTo(const ExitRequestCase& row, std::ostream* out)
+{
+    *out << row.name;
+}
+
 class ExitRequestTest : public testing::TestWithParam<ExitRequestCase> {};
 
 TEST_P(ExitRequestTest, DisconnectsEveryBoardAndClosesTheLibraryLast)
