@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "program_run.h"
+#include "scenario_xml.h"
 
 namespace {
 
@@ -46,11 +47,9 @@ double ExitSeconds(bool minimised)
 {
     ProgramRun run;
     EXPECT_TRUE(run.StartWindowManager()) << "openbox is needed (scripts/setup installs it)";
-    run.SetScenario(R"(<Scenario>
-      <Board slot="2" deviceId="0x0202" type="0x18A20002" videoInputs="4">
-        <Delay call="tvlo_board_disconnect" seconds="2"/>
-      </Board>
-    </Scenario>)");
+    run.SetScenario(
+        ScenarioText(SimBoard(R"(slot="2" deviceId="0x0202" type="0x18A20002" videoInputs="4")",
+                              R"(<Delay call="tvlo_board_disconnect" seconds="2"/>)")));
     run.Start();
     const std::string window = run.WaitForWindow("tVLO Control Center");
     EXPECT_FALSE(window.empty());
