@@ -29,7 +29,7 @@ bool TalveroControlCenterApp::OnInit()
     // Showing it schedules the deferred start of the previews.
     m_mainFrame->Show(true);
     // From the event loop on, an exit signal closes it as File, Exit does;
-    // one that came during the discovery does so at once.
+    // one that came during the discovery does so once the loop runs.
     CloseOnExitRequest(m_mainFrame);
     return true;
 }
