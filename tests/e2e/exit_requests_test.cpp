@@ -10,6 +10,7 @@
 #include <signal.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <thread>
@@ -29,6 +30,7 @@ enum class When {
     PREVIEWING,    // the main window shows the previews
     DISCONNECTING, // File, Exit was chosen; board 0's disconnect takes 2 s
     DISCOVERING,   // board 0's firmware load takes 2 s; board 1 then fails with a box
+    ABOUT_BOX,     // the About box, modal, is open over the previews
 };
 
 struct ExitRequestCase {
@@ -61,6 +63,20 @@ void Pause(int milliseconds)
     std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
 }
 
+// Help, About from the menu bar's second menu.
+bool OpenAbout(const ProgramRun& run, const std::string& display, const std::string& window)
+{
+    const std::string xdotool = "env DISPLAY=" + display + " xdotool ";
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        std::system((xdotool + "mousemove --window " + window + " 55 12 click 1").c_str());
+        Pause(500);
+        std::system((xdotool + "key Down Return").c_str());
+        if (!run.WaitForWindow("About tVLO Control Center", 5).empty())
+            return true;
+    }
+    return false;
+}
+
 // Brings the run to the moment of the request and makes it; returns what did
 // not come about.
 std::string Request(ProgramRun& run, PrivateDisplay& display, const ExitRequestCase& row)
@@ -80,6 +96,8 @@ std::string Request(ProgramRun& run, PrivateDisplay& display, const ExitRequestC
             if (!run.WaitForJournal("tvlo_stop_chan", 10))
                 return "the exit sequence did not begin";
         }
+        if (row.when == When::ABOUT_BOX && !OpenAbout(run, display.Name(), window))
+            return "the About box did not open";
     }
     Pause(500); // well inside the 2 s the library call sleeps
     if (row.signal == 0)
@@ -163,6 +181,8 @@ INSTANTIATE_TEST_SUITE_P(
                     ExitRequestCase{"SighupWhilePreviewing", SIGHUP, When::PREVIEWING},
                     ExitRequestCase{"SigtermDuringASlowDisconnect", SIGTERM, When::DISCONNECTING},
                     ExitRequestCase{"SigtermDuringTheDiscovery", SIGTERM, When::DISCOVERING},
+                    // The box is ended; the window then closes in the main loop.
+                    ExitRequestCase{"SigtermWithTheAboutBoxOpen", SIGTERM, When::ABOUT_BOX},
                     ExitRequestCase{"DisplayEndsWhilePreviewing", 0, When::PREVIEWING},
                     ExitRequestCase{"DisplayEndsDuringASlowDisconnect", 0, When::DISCONNECTING}),
     CaseName());
