@@ -2,9 +2,9 @@
 // service manager's stop, Ctrl+C) or the end of its X server. Whenever it
 // comes (while the previews run, while a board takes its time to disconnect
 // at exit, while the start-up discovery waits for a firmware load and then
-// shows a box), every board that came up is disconnected once, the library
-// is closed last and "Exiting..." ends the debug log. Each run has an X
-// server of its own, which the display rows end.
+// shows a box, while the About box is open), every board that came up is
+// disconnected once, the library is closed last and "Exiting..." ends the
+// debug log. Each run has an X server of its own, which the display rows end.
 #include <gtest/gtest.h>
 
 #include <signal.h>
