@@ -37,7 +37,7 @@ wxWeakRef<wxTopLevelWindow> s_window;
 void EndModalDialogs()
 {
     for (auto node = wxTopLevelWindows.GetFirst(); node != nullptr; node = node->GetNext()) {
-        auto* dialog = wxDynamicCast(node->GetData(), wxDialog);
+        auto* dialog = dynamic_cast<wxDialog*>(node->GetData());
         if (dialog != nullptr && dialog->IsModal())
             dialog->EndModal(wxID_CANCEL);
     }

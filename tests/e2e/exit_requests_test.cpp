@@ -146,7 +146,7 @@ TEST_P(ExitRequestTest, DisconnectsEveryBoardAndClosesTheLibraryLast)
     ASSERT_NE(status, -1) << "the program did not end";
     if (row.signal != 0) {
         // As File, Exit; nothing of GTK complains.
-        EXPECT_EQ(status, 0);
+        EXPECT_EQ(status, 0) << run.Output();
         EXPECT_EQ(GtkWarnings(run.Output()), std::vector<std::string>{});
     }
 
