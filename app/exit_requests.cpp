@@ -49,18 +49,14 @@ bool InMainLoop()
     return loop != nullptr && loop->IsMain();
 }
 
-// Closes the window when the program is back in its main loop; returns
-// whether nothing is left to do.
+// Closes the window (named before) when the program is back in its main
+// loop; returns whether nothing is left to do.
 bool TryToClose()
 {
+    if (!s_window || wxTheApp->IsScheduledForDestruction(s_window.get()))
+        s_request.settled = true; // closed another way (File, Exit)
     if (s_request.settled)
         return true;
-    if (!s_window)
-        return false;
-    if (wxTheApp->IsScheduledForDestruction(s_window.get())) {
-        s_request.settled = true; // closed another way (File, Exit)
-        return true;
-    }
     if (!InMainLoop()) {
         EndModalDialogs();
         return false;
