@@ -5,6 +5,7 @@
 #include <wx/image.h>
 #include <wx/intl.h>
 
+#include "exit_requests.h"
 #include "mainframe.h"
 
 wxIMPLEMENT_CLASS(TalveroControlCenterApp, wxApp);
@@ -27,6 +28,9 @@ bool TalveroControlCenterApp::OnInit()
                                 wxSize(1024, 768), style);
     // Showing it schedules the deferred start of the previews.
     m_mainFrame->Show(true);
+    // From the event loop on, an exit signal closes it as File, Exit does;
+    // one that came during the discovery does so once the loop runs.
+    CloseOnExitRequest(m_mainFrame);
     return true;
 }
 

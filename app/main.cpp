@@ -2,6 +2,7 @@
 #include <wx/init.h>
 
 #include "app.h"
+#include "exit_requests.h"
 #include "platform.h"
 
 wxIMPLEMENT_APP_NO_MAIN(TalveroControlCenterApp);
@@ -14,5 +15,8 @@ int main(int, char** argv)
     PlatformIgnoreFileSizeSignal();
     int argc = 1;
     char* args[] = {argv[0], nullptr};
+    // Caught from here on, a signal during the start-up discovery is acted
+    // on once the event loop runs.
+    CatchExitSignals();
     return wxEntry(argc, args);
 }

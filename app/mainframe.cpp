@@ -4,6 +4,7 @@
 #include <wx/intl.h>
 
 #include "app_icon.h"
+#include "exit_requests.h"
 #include "message_bus.h"
 #include "native_window.h"
 #include "progress_dlg.h"
@@ -58,6 +59,7 @@ Mainframe::Mainframe()
       m_prevSignalsCallback(nullptr)
 {
     Init();
+    ReleaseOnDisplayLoss(this);
 }
 
 Mainframe::Mainframe(wxWindow* parent, wxWindowID id, const wxString& caption, const wxPoint& pos,
@@ -69,9 +71,11 @@ Mainframe::Mainframe(wxWindow* parent, wxWindowID id, const wxString& caption, c
 
 // The exit sequence has already deleted the boards and the progress window;
 // boards left over (a window destroyed without it, as in tests) go with the
-// list. Unsubscribing keeps the bus from queueing messages for a dead window.
+// list. Unsubscribing keeps the bus from queueing messages for a dead window;
+// a lost display no longer reaches it either.
 Mainframe::~Mainframe()
 {
+    ForgetOnDisplayLoss(this);
     MessageBus::Get().Unsubscribe(this);
 }
 

@@ -90,6 +90,10 @@ public:
     void OnCloseWindow(wxCloseEvent& event);
     [[noreturn]] void ExitOnFailure();
     void OnExitMenu(wxCommandEvent& event);
+    // When the display is lost: what the exit sequence has not done yet,
+    // with its log lines, without touching a window (not even the progress
+    // window).
+    void ExitWithoutWindows();
 
 private:
     // Steps of the discovery (mainframe_startup.cpp).
@@ -98,9 +102,12 @@ private:
     int CountBoards();
     void BringUpBoard(int index);
     void FillBoardCombo();
-    // Steps of the exit sequence (mainframe_exit.cpp).
-    void DisconnectBoards();
+    // Steps of the exit sequence (mainframe_exit.cpp); each is done once,
+    // so that a lost display can finish what the sequence began.
+    bool StopSdkCallbacks();
+    void DisconnectBoards(bool showProgress);
     void CloseSdk();
+    void LogExiting();
 
 public:
     // ---- SDK callbacks and board events (mainframe_board_events.cpp) -----
@@ -300,6 +307,11 @@ private:
     tvlo_video_alarm_callback_t m_prevVideoAlarmCallback;
     tvlo_sensor_callback_t m_prevSensorCallback;
     tvlo_signals_callback_t m_prevSignalsCallback;
+    // How far the exit sequence got (mainframe_exit.cpp).
+    bool m_sdkCallbacksRestored = false;
+    size_t m_boardsDisconnected = 0; // positions in m_boards, from 0
+    bool m_sdkClosed = false;
+    bool m_exitLogged = false;
 
     std::vector<wxStaticText*> m_triggerLabels;       // trigger i at index i
     std::vector<wxCheckBox*> m_relayCheckBoxes;       // relay i at index i

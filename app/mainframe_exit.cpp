@@ -21,10 +21,8 @@ void Mainframe::ExitSequence()
     // The library must stop calling into the program before any board goes.
     // What it delivered until then is handled in full first, as while
     // running, so that every signal and video alarm gets its log entry.
-    if (m_previewsRunning) {
-        RestoreSdkCallbacks();
+    if (StopSdkCallbacks())
         MessageBus::Get().DeliverWaiting(this);
-    }
     m_exiting = true;
     m_previewsRunning = false;
 
@@ -35,7 +33,7 @@ void Mainframe::ExitSequence()
         UpdateProgress(_("Initiating exit sequence..."), false);
     }
 
-    DisconnectBoards();
+    DisconnectBoards(true);
 
     UpdateProgress(_("Cleaning up, please wait..."), false);
     CloseSdk();
@@ -46,7 +44,7 @@ void Mainframe::ExitSequence()
         delete m_progressDlg;
         m_progressDlg = nullptr;
     }
-    WriteLog(_("Exiting..."), false, DEBUG_LOG_FILE_NAME);
+    LogExiting();
 
     // The controls stay: they belong to the window.
     m_triggerLabels.clear();
@@ -56,23 +54,53 @@ void Mainframe::ExitSequence()
     m_boards.clear();
 }
 
+// The display is gone, so no window may be drawn or handled: what the exit
+// sequence has not done yet (all of it, or the rest of it when the display
+// went during a slow disconnect) is done with its log lines alone.
+void Mainframe::ExitWithoutWindows()
+{
+    StopSdkCallbacks();
+    m_exiting = true;
+    m_previewsRunning = false;
+    DisconnectBoards(false);
+    CloseSdk();
+    LogExiting();
+}
+
+// Puts back the callbacks that the deferred start replaced, once; returns
+// whether it did.
+bool Mainframe::StopSdkCallbacks()
+{
+    if (!m_previewsRunning || m_sdkCallbacksRestored)
+        return false;
+    m_sdkCallbacksRestored = true;
+    RestoreSdkCallbacks();
+    return true;
+}
+
 // Only the current board streams, so only its channels are stopped. The
 // lines name list positions, not library indexes; every board is reported as
-// done, whatever its disconnect gave (a failure is in the debug log).
-void Mainframe::DisconnectBoards()
+// done, whatever its disconnect gave (a failure is in the debug log). Each
+// board is disconnected once, also when a lost display finishes the loop
+// that the exit sequence began.
+void Mainframe::DisconnectBoards(bool showProgress)
 {
-    for (size_t position = 0; position < m_boards.size(); ++position) {
+    while (m_boardsDisconnected < m_boards.size()) {
+        const size_t position = m_boardsDisconnected;
         const wxString line = wxString::Format(
             "Disconnecting from board %d - process may take a minute, please wait...",
             static_cast<int>(position));
-        UpdateProgress(line, false);
+        if (showProgress)
+            UpdateProgress(line, false);
         WriteLog(line, false, DEBUG_LOG_FILE_NAME);
 
         TalveroBoard& board = *m_boards[position];
         if (static_cast<int>(position) == m_currentBoard)
             board.StopAllChannels();
         board.Disconnect();
-        UpdateProgress(m_successText, true);
+        ++m_boardsDisconnected;
+        if (showProgress)
+            UpdateProgress(m_successText, true);
     }
 }
 
@@ -80,11 +108,22 @@ void Mainframe::DisconnectBoards()
 // board's disconnect line, or the discovery's last entry.
 void Mainframe::CloseSdk()
 {
+    if (m_sdkClosed)
+        return;
+    m_sdkClosed = true;
     const tvlo_err_t result = SdkCall([] { return tvlo_sdk_close(); });
     if (result != TVLO_ERR_NONE)
         LogSdkError(result, true, DEBUG_LOG_FILE_NAME, "tvlo_sdk_close");
     else
         WriteLog(m_successText, true, DEBUG_LOG_FILE_NAME);
+}
+
+void Mainframe::LogExiting()
+{
+    if (m_exitLogged)
+        return;
+    m_exitLogged = true;
+    WriteLog(_("Exiting..."), false, DEBUG_LOG_FILE_NAME);
 }
 
 // Only the progress window stays on the screen during the sequence; the

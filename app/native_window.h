@@ -12,9 +12,12 @@ class wxWindow;
 // calls for seconds). A window that was just shown stays blank until the
 // window system has mapped and exposed it, and only the event loop learns of
 // that; so the window's own window-system events (mapping, placement,
-// exposure) are handled here at once, and the window is drawn. Input,
-// timers, queued events and the events of other windows wait for the event
-// loop, in their order. A hidden window is left alone.
+// exposure) are handled here at once, and the window is drawn. Only after a
+// fresh show does it wait (half a second at most) for the window to come on
+// the screen; a window that is iconified, or otherwise off the screen, is
+// skipped at once, and one that is covered is drawn at once. Input, timers,
+// queued events and the events of other windows wait for the event loop, in
+// their order, pointer motion included. A hidden window is left alone.
 void PaintNow(wxWindow* window);
 
 // Hides the blinking text cursor of a multi-line text control.

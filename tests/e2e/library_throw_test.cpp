@@ -12,6 +12,7 @@
 #include <chrono>
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <regex>
 #include <set>
 #include <string>
@@ -194,7 +195,8 @@ std::string ScenarioThrowing(const std::string& call)
 }
 
 struct RunOutcome {
-    std::string problem; // a step of the run that did not come about
+    std::string noDisplay; // why the run got no X display; the program did not run
+    std::string problem;   // a step of the run that did not come about
     int status = -1;
     std::string debugLog;
     std::vector<std::string> journal;
@@ -263,10 +265,17 @@ std::string DriveRunningProgram(ProgramRun& run, const ThrowCase& row, int& stat
 RunOutcome RunCase(const ThrowCase& row)
 {
     RunOutcome outcome;
+    std::unique_ptr<PrivateDisplay> display;
     try {
-        PrivateDisplay display;
+        display = std::make_unique<PrivateDisplay>();
+    }
+    catch (const std::exception& error) {
+        outcome.noDisplay = error.what();
+        return outcome;
+    }
+    try {
         ProgramRun run;
-        run.SetDisplay(display.Name());
+        run.SetDisplay(display->Name());
         run.SetScenario(ScenarioThrowing(row.call));
         run.Start();
         if (row.phase == Phase::DISCOVERY) {
@@ -348,6 +357,7 @@ TEST_P(LibraryThrowTest, ActsAsThePlainFailure)
 {
     const ThrowCase& row = GetParam();
     const RunOutcome& outcome = s_outcomes.at(row.call);
+    ASSERT_EQ(outcome.noDisplay, "") << "the program was not run";
     EXPECT_EQ(outcome.problem, "");
     EXPECT_EQ(outcome.status, row.phase == Phase::DISCOVERY ? STARTUP_FAILURE_STATUS : 0);
     EXPECT_EQ(outcome.output, "");

@@ -6,8 +6,11 @@
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <X11/Xlib.h>
 
+#include <chrono>
 #include <stdexcept>
+#include <thread>
 #include <vector>
 
 extern char** environ;
@@ -30,6 +33,34 @@ std::string ReadDisplayNumber(int fd)
     return number;
 }
 
+// Whether the server has ended; it is left for End() to reap.
+bool HasEnded(pid_t server)
+{
+    siginfo_t info{};
+    return waitid(P_PID, static_cast<id_t>(server), &info, WEXITED | WNOHANG | WNOWAIT) == 0 &&
+           info.si_pid == server;
+}
+
+// Waits until a client can open the display: the server writes its number
+// once it listens, and a busy machine may still keep it from answering.
+// Returns what went wrong; empty when a client got in.
+std::string WaitForAClient(const std::string& name, pid_t server)
+{
+    const auto deadline =
+        std::chrono::steady_clock::now() + std::chrono::milliseconds(START_TIMEOUT_MS);
+    for (;;) {
+        if (Display* display = XOpenDisplay(name.c_str())) {
+            XCloseDisplay(display);
+            return "";
+        }
+        if (HasEnded(server))
+            return "Xvfb on " + name + " ended before a client got in";
+        if (std::chrono::steady_clock::now() >= deadline)
+            return "Xvfb on " + name + " took no client";
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+}
+
 } // namespace
 
 PrivateDisplay::PrivateDisplay()
@@ -47,8 +78,11 @@ PrivateDisplay::PrivateDisplay()
     posix_spawn_file_actions_adddup2(&actions, pipeFds[1], serverFd);
     posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
     posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-    std::vector<std::string> arguments{"Xvfb", "-displayfd",   serverFdText, "-screen",
-                                       "0",    "1600x1200x24", "-nolisten",  "tcp"};
+    // Without -noreset the server resets whenever its last client leaves
+    // (an xdotool look-up that ends while the program starts), and drops a
+    // connection that comes in meanwhile: the program would find no display.
+    std::vector<std::string> arguments{"Xvfb",         "-displayfd", serverFdText, "-screen", "0",
+                                       "1600x1200x24", "-nolisten",  "tcp",        "-noreset"};
     std::vector<char*> argv;
     for (std::string& argument : arguments)
         argv.push_back(argument.data());
@@ -71,12 +105,23 @@ PrivateDisplay::PrivateDisplay()
         throw std::runtime_error("Xvfb did not start");
     }
     m_name = ":" + number;
+    const std::string problem = WaitForAClient(m_name, m_pid);
+    if (!problem.empty()) {
+        End();
+        throw std::runtime_error(problem);
+    }
 }
 
 PrivateDisplay::~PrivateDisplay()
 {
+    End();
+}
+
+void PrivateDisplay::End()
+{
     if (m_pid > 0) {
         kill(m_pid, SIGTERM);
         waitpid(m_pid, nullptr, 0);
+        m_pid = -1;
     }
 }

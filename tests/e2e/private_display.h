@@ -10,11 +10,14 @@
 
 class PrivateDisplay {
 public:
-    // Starts the server on a free display number and waits until it takes
-    // connections; throws std::runtime_error when it does not come up.
+    // Starts the server on a free display number and hands it out once a
+    // client has connected to it; throws std::runtime_error, naming what
+    // went wrong, when it does not come up.
     PrivateDisplay();
     // Ends the server.
     ~PrivateDisplay();
+    // Ends the server now, as when the X server of a desktop goes away.
+    void End();
     PrivateDisplay(const PrivateDisplay&) = delete;
     PrivateDisplay& operator=(const PrivateDisplay&) = delete;
 

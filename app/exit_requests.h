@@ -1,0 +1,31 @@
+// exit_requests.h - the ways the system asks the program to end: a signal
+// (a desktop's log-out, a service manager's stop, Ctrl+C) closes the main
+// window as File, Exit does; a lost display lets go of the boards before the
+// GUI library ends the process.
+#ifndef TVLO_APP_EXIT_REQUESTS_H
+#define TVLO_APP_EXIT_REQUESTS_H
+
+class Mainframe;
+class wxTopLevelWindow;
+
+// From now on SIGTERM, SIGINT and SIGHUP no longer end the process: each is
+// remembered and acted on in the event loop (see CloseOnExitRequest). Call
+// before the GUI library starts, so that a signal during the start-up
+// discovery is not lost.
+void CatchExitSignals();
+
+// The window that an exit signal closes, once the main event loop runs it; a
+// signal that came before (during the discovery) is acted on then. A signal
+// that comes while a modal dialog runs its own loop ends that dialog first.
+// Only the first request closes the window; later ones change nothing.
+void CloseOnExitRequest(wxTopLevelWindow* window);
+
+// The main window whose boards and library are let go of (without touching a
+// window) when the connection to the display is lost, before the GUI library
+// ends the process; nullptr forgets it. The first call, after the GUI
+// library has opened the display, hooks the display's loss.
+void ReleaseOnDisplayLoss(Mainframe* frame);
+// Forgets the frame if it is the one named last.
+void ForgetOnDisplayLoss(const Mainframe* frame);
+
+#endif // TVLO_APP_EXIT_REQUESTS_H
