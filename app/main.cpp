@@ -1,4 +1,5 @@
 // main.cpp - the process entry.
+#include <gdk/gdk.h>
 #include <wx/init.h>
 
 #include "app.h"
@@ -12,5 +13,8 @@ int main(int, char** argv)
 {
     int argc = 1;
     char* args[] = {argv[0], nullptr};
+    // X11 first: a window is painted while the GUI thread is busy through
+    // X11 (PaintNow), so a Wayland desktop runs the program through XWayland.
+    gdk_set_allowed_backends("x11,wayland");
     return wxEntry(argc, args);
 }
