@@ -32,7 +32,7 @@ std::string ReadDisplayNumber(int fd)
 
 } // namespace
 
-PrivateDisplay::PrivateDisplay()
+PrivateDisplay::PrivateDisplay(const std::string& screen)
 {
     int pipeFds[2];
     if (pipe2(pipeFds, O_CLOEXEC) != 0)
@@ -47,8 +47,8 @@ PrivateDisplay::PrivateDisplay()
     posix_spawn_file_actions_adddup2(&actions, pipeFds[1], serverFd);
     posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
     posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-    std::vector<std::string> arguments{"Xvfb", "-displayfd",   serverFdText, "-screen",
-                                       "0",    "1600x1200x24", "-nolisten",  "tcp"};
+    std::vector<std::string> arguments{"Xvfb", "-displayfd", serverFdText, "-screen",
+                                       "0",    screen,       "-nolisten",  "tcp"};
     std::vector<char*> argv;
     for (std::string& argument : arguments)
         argv.push_back(argument.data());

@@ -10,9 +10,10 @@
 
 class PrivateDisplay {
 public:
-    // Starts the server on a free display number and waits until it takes
-    // connections; throws std::runtime_error when it does not come up.
-    PrivateDisplay();
+    // Starts the server on a free display number with a screen of this
+    // size ("WIDTHxHEIGHTxDEPTH") and waits until it takes connections;
+    // throws std::runtime_error when it does not come up.
+    explicit PrivateDisplay(const std::string& screen = "1600x1200x24");
     // Ends the server.
     ~PrivateDisplay();
     PrivateDisplay(const PrivateDisplay&) = delete;
