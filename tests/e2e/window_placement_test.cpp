@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -83,6 +84,10 @@ struct Screen {
     int x;
     int y;
 };
+void PrintTo(const Screen& row, std::ostream* out)
+{
+    *out << row.name;
+}
 using MainWindowTest = TableTest<WindowPlacementTest, Screen>;
 
 TEST_P(MainWindowTest, IsWhollyItsSizeFromTheFirstShowAndNoSmaller)
@@ -125,6 +130,10 @@ struct Moment {
     const char* title;
     const char* during;
 };
+void PrintTo(const Moment& row, std::ostream* out)
+{
+    *out << row.name;
+}
 using ProgressWindowTest = TableTest<WindowPlacementTest, Moment>;
 
 TEST_P(ProgressWindowTest, StandsCentredOverTheMainWindow)
