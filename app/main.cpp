@@ -1,4 +1,5 @@
 // main.cpp - the process entry.
+#include <gdk/gdk.h>
 #include <wx/init.h>
 
 #include "app.h"
@@ -18,5 +19,8 @@ int main(int, char** argv)
     // Caught from here on, a signal during the start-up discovery is acted
     // on once the event loop runs.
     CatchExitSignals();
+    // X11 first: a window is painted while the GUI thread is busy through
+    // X11 (PaintNow), so a Wayland desktop runs the program through XWayland.
+    gdk_set_allowed_backends("x11,wayland");
     return wxEntry(argc, args);
 }

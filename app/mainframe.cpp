@@ -9,6 +9,7 @@
 #include "native_window.h"
 #include "progress_dlg.h"
 #include "talvero_board.h"
+#include "window_frame.h"
 
 wxIMPLEMENT_CLASS(Mainframe, wxFrame);
 
@@ -135,14 +136,20 @@ void Mainframe::CreateFrameAndControls(wxWindow* parent, wxWindowID id, const wx
                                        const wxPoint& pos, const wxSize& size, long style)
 {
     wxFrame::Create(parent, id, caption, pos, size, style, "frame");
-    // Under a window manager, the GUI library would hold the first show back
-    // until the manager has told the size of its frame, and then lay the
-    // window out once at its placeholder size of 2 x 1 pixels: the menu bar
-    // would get less than its minimum width, and GTK complains on stderr.
-    // The window is shown at once instead.
+#ifdef __WXGTK__
+    // Under a window manager, the GUI library (3.2.2) would hold the first
+    // show back until the manager has told the size of its frame, and then
+    // lay the window out once at its placeholder size of 2 x 1 pixels: the
+    // menu bar would get less than its minimum width, and GTK complains on
+    // stderr. The window is shown at once instead; SetSizeWithFrame has
+    // learnt the frame by then.
     m_deferShow = false;
+#endif
     CreateControls();
+    // size is the whole window's, frame included, and so is the minimum size
+    // below; the whole size stays what it was centred with.
     Centre(wxBOTH);
+    SetSizeWithFrame(this, size);
     SetIcon(AppIcon());
     SetMinSize(size);
 }

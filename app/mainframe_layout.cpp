@@ -442,7 +442,9 @@ wxBoxSizer* Mainframe::CreateSlotRow(wxBoxSizer* parent, int firstSlot, int coun
 }
 
 // A large slot: a header "Video Input:" with the channel label above the
-// drawing panel. Slot 0's header is expanded to the slot's left edge.
+// drawing panel. Slot 0's header stands at the slot's left edge, the others
+// are centred: every header box spans its slot, so that the header row's
+// own alignment decides.
 VideoPanel Mainframe::CreateLargeSlot(int slot, wxBoxSizer* row)
 {
     const bool first = slot == 0;
@@ -451,7 +453,7 @@ VideoPanel Mainframe::CreateLargeSlot(int slot, wxBoxSizer* row)
     row->Add(panel.columnSizer, 1, wxALL | wxEXPAND, 0);
 
     wxBoxSizer* headerBox = new wxBoxSizer(wxVERTICAL);
-    panel.columnSizer->Add(headerBox, 0, first ? wxALL | wxEXPAND : wxALL, 0);
+    panel.columnSizer->Add(headerBox, 0, wxALL | wxEXPAND, 0);
     wxBoxSizer* header = new wxBoxSizer(wxHORIZONTAL);
     headerBox->Add(header, 0, first ? wxALL | wxEXPAND : wxALL | wxALIGN_CENTER_HORIZONTAL, 0);
     header->Add(new wxStaticText(m_mainPanel, wxID_STATIC, _("Video Input:"), wxDefaultPosition,

@@ -10,6 +10,7 @@
 #include "app_icon.h"
 #include "message_bus.h"
 #include "native_window.h"
+#include "window_frame.h"
 #include "window_ids.h"
 
 wxIMPLEMENT_DYNAMIC_CLASS(TalveroBoardProgressDlg, wxDialog);
@@ -43,8 +44,19 @@ bool TalveroBoardProgressDlg::Create(wxWindow* parent, wxWindowID id, const wxSt
 {
     SetExtraStyle(wxWS_EX_BLOCK_EVENTS);
     wxDialog::Create(parent, id, title, pos, size, style, "dialog");
+#ifdef __WXGTK__
+    // A first show held back until the window manager has told the size of
+    // its frame (the GUI library's way, in 3.2.2) maps the window at the
+    // screen's top-left corner, not where it was centred. SetSizeWithFrame
+    // learns the frame beforehand instead.
+    m_deferShow = false;
+#endif
     CreateControls();
+    // Centred over the parent, and (a dialog with a parent) marked as its
+    // transient, which the window system learns as the parent was realised
+    // before (SetSizeWithFrame in the main window's creation).
     Centre(wxBOTH);
+    SetSizeWithFrame(this, size);
     SetIcon(AppIcon());
     return true;
 }

@@ -63,7 +63,7 @@ std::string WaitForAClient(const std::string& name, pid_t server)
 
 } // namespace
 
-PrivateDisplay::PrivateDisplay()
+PrivateDisplay::PrivateDisplay(const std::string& screen)
 {
     int pipeFds[2];
     if (pipe2(pipeFds, O_CLOEXEC) != 0)
@@ -81,8 +81,8 @@ PrivateDisplay::PrivateDisplay()
     // Without -noreset the server resets whenever its last client leaves
     // (an xdotool look-up that ends while the program starts), and drops a
     // connection that comes in meanwhile: the program would find no display.
-    std::vector<std::string> arguments{"Xvfb",         "-displayfd", serverFdText, "-screen", "0",
-                                       "1600x1200x24", "-nolisten",  "tcp",        "-noreset"};
+    std::vector<std::string> arguments{"Xvfb", "-displayfd", serverFdText, "-screen", "0",
+                                       screen, "-nolisten",  "tcp",        "-noreset"};
     std::vector<char*> argv;
     for (std::string& argument : arguments)
         argv.push_back(argument.data());

@@ -10,10 +10,11 @@
 
 class PrivateDisplay {
 public:
-    // Starts the server on a free display number and hands it out once a
-    // client has connected to it; throws std::runtime_error, naming what
-    // went wrong, when it does not come up.
-    PrivateDisplay();
+    // Starts the server on a free display number with a screen of this
+    // size ("WIDTHxHEIGHTxDEPTH") and hands it out once a client has
+    // connected to it; throws std::runtime_error, naming what went wrong,
+    // when it does not come up.
+    explicit PrivateDisplay(const std::string& screen = "1600x1200x24");
     // Ends the server.
     ~PrivateDisplay();
     // Ends the server now, as when the X server of a desktop goes away.

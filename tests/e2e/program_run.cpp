@@ -88,6 +88,8 @@ bool ProgramRun::StartWindowManager()
         const int null = open("/dev/null", O_WRONLY);
         dup2(null, STDOUT_FILENO);
         dup2(null, STDERR_FILENO);
+        if (!m_display.empty())
+            setenv("DISPLAY", m_display.c_str(), 1);
         execlp("openbox", "openbox", "--sm-disable", static_cast<char*>(nullptr));
         _exit(127);
     }
@@ -95,7 +97,8 @@ bool ProgramRun::StartWindowManager()
         return false;
     // The manager is at work once it has named itself on the root window.
     for (int attempt = 0; attempt < 100; ++attempt) {
-        if (Shell("xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null").find("window id") !=
+        if (Shell(OnDisplay("xprop") + " -root _NET_SUPPORTING_WM_CHECK 2>/dev/null")
+                .find("window id") !=
             std::string::npos)
             return true;
         if (waitpid(m_windowManager, nullptr, WNOHANG) == m_windowManager) {
@@ -132,9 +135,14 @@ void ProgramRun::SetDisplay(const std::string& display)
     m_display = display;
 }
 
+std::string ProgramRun::OnDisplay(const std::string& command) const
+{
+    return m_display.empty() ? command : "env DISPLAY=" + m_display + " " + command;
+}
+
 std::string ProgramRun::Xdotool() const
 {
-    return m_display.empty() ? "xdotool" : "env DISPLAY=" + m_display + " xdotool";
+    return OnDisplay("xdotool");
 }
 
 void ProgramRun::Start(const std::vector<std::string>& arguments)
@@ -302,6 +310,53 @@ std::string ProgramRun::WindowGeometry(const std::string& window) const
             values[line.substr(0, equals)] = line.substr(equals + 1);
     }
     return values["X"] + " " + values["Y"] + " " + values["WIDTH"] + " " + values["HEIGHT"];
+}
+
+ProgramRun::Rect ProgramRun::OuterGeometry(const std::string& window) const
+{
+    // xwininfo gives the window's place inside the frame and its size; the
+    // manager tells the frame's widths, left, right, top and bottom.
+    std::istringstream lines(Shell(OnDisplay("xwininfo") + " -id " + window + " 2>/dev/null"));
+    std::map<std::string, int> values;
+    for (std::string line; std::getline(lines, line);) {
+        const size_t colon = line.find(':');
+        if (colon == std::string::npos)
+            continue;
+        const size_t start = line.find_first_not_of(' ');
+        try {
+            values[line.substr(start, colon - start)] = std::stoi(line.substr(colon + 1));
+        }
+        catch (const std::exception&) {
+        }
+    }
+    const std::string extents =
+        Shell(OnDisplay("xprop") + " -id " + window + " _NET_FRAME_EXTENTS 2>/dev/null");
+    int left = 0, right = 0, top = 0, bottom = 0;
+    const size_t equals = extents.find('=');
+    if (equals == std::string::npos ||
+        std::sscanf(extents.c_str() + equals + 1, " %d, %d, %d, %d", &left, &right, &top,
+                    &bottom) != 4 ||
+        values.count("Width") == 0)
+        return Rect();
+    return Rect{values["Absolute upper-left X"] - left, values["Absolute upper-left Y"] - top,
+                values["Width"] + left + right, values["Height"] + top + bottom};
+}
+
+std::string ProgramRun::TransientFor(const std::string& window) const
+{
+    // "WM_TRANSIENT_FOR(WINDOW): window id # 0x400007"
+    const std::string hint =
+        Shell(OnDisplay("xprop") + " -id " + window + " WM_TRANSIENT_FOR 2>/dev/null");
+    const size_t hash = hint.find("# ");
+    if (hash == std::string::npos)
+        return std::string();
+    return std::to_string(std::stoul(hint.substr(hash + 2), nullptr, 16));
+}
+
+void ProgramRun::ResizeWindow(const std::string& window, int width, int height) const
+{
+    Shell(Xdotool() + " windowsize " + window + " " + std::to_string(width) + " " +
+          std::to_string(height) + " 2>/dev/null");
 }
 
 ProgramRun::Image ProgramRun::WindowImage(const std::string& window) const

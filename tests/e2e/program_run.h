@@ -43,9 +43,9 @@ public:
 
     void Start(const std::vector<std::string>& arguments = {});
 
-    // Runs a window manager (openbox) on the display until the run ends, as
-    // a user's desktop has one: it frames, places and maps the windows.
-    // False when none could be started.
+    // Runs a window manager (openbox) on the program's display (SetDisplay
+    // first) until the run ends, as a user's desktop has one: it frames,
+    // places and maps the windows. False when none could be started.
     bool StartWindowManager();
 
     // Id of the program's visible window with exactly this title, or an empty
@@ -69,6 +69,22 @@ public:
     double CpuSeconds() const;
     // "x y width height" of a window, as the X server places it.
     std::string WindowGeometry(const std::string& window) const;
+    // Where a window stands with the window manager's frame around it: the
+    // frame's top-left corner and the whole size, from the X server and the
+    // frame extents the manager sets on the window; all 0 when unknown.
+    struct Rect {
+        int x = 0;
+        int y = 0;
+        int width = 0;
+        int height = 0;
+        bool Empty() const { return width == 0; }
+    };
+    Rect OuterGeometry(const std::string& window) const;
+    // The id (decimal, as the window searches give it) of the window that
+    // the window stands over (WM_TRANSIENT_FOR); empty when none.
+    std::string TransientFor(const std::string& window) const;
+    // Asks for the window's size inside the frame, as a user's drag would.
+    void ResizeWindow(const std::string& window, int width, int height) const;
     std::string ScreenSize() const;
 
     // Waits until the journal has a line that starts with prefix.
@@ -102,6 +118,8 @@ public:
     Image WindowImage(const std::string& window) const;
 
 private:
+    // A command of the X tools run on the program's display.
+    std::string OnDisplay(const std::string& command) const;
     // The xdotool command for the program's display.
     std::string Xdotool() const;
 

@@ -321,6 +321,7 @@ TEST_F(MainframeLayoutTest, PreviewSlotsBeforeAnyBoard)
     wxBoxSizer* rows[] = {Access::m_largeRowSizer1(f), Access::m_largeRowSizer2(f),
                           Access::m_largeRowSizer3(f), Access::m_largeRowSizer4(f),
                           Access::m_smallRowSizer1(f), Access::m_smallRowSizer2(f)};
+    f.Layout();
     for (int s = 0; s < 32; ++s) {
         SCOPED_TRACE(s);
         const VideoPanel& slot = slots[s];
@@ -348,6 +349,19 @@ TEST_F(MainframeLayoutTest, PreviewSlotsBeforeAnyBoard)
             wxSizer* header = slot.channelLabel->GetContainingSizer();
             ASSERT_NE(header, nullptr);
             EXPECT_EQ(header->GetItem(slot.channelLabel)->GetBorder(), s == 0 ? 1 : 0);
+            // Slot 0's caption starts at the slot's left edge, past its
+            // border of 1; the other headers are centred over their slot
+            // (the window laid out at its size, as when it shows).
+            const wxRect area = slot.drawingPanel->GetRect();
+            const wxRect caption = header->GetItem(size_t(0))->GetRect();
+            const wxRect label = slot.channelLabel->GetRect();
+            if (s == 0) {
+                EXPECT_EQ(caption.x, area.x + 1);
+            }
+            else {
+                const int headerCentre = (caption.GetLeft() + label.GetRight() + 1) / 2;
+                EXPECT_NEAR(headerCentre, area.x + area.width / 2, 1);
+            }
         }
         else {
             EXPECT_EQ(slot.channelLabel->GetContainingSizer(), nullptr);
