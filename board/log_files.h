@@ -15,8 +15,6 @@
 
 #include <wx/string.h>
 
-#include "tvlo_sdk.h"
-
 extern const wxString DEBUG_LOG_FILE_NAME;     // "tvloCC_debug.log"
 extern const wxString SIGNALS_LOG_FILE_NAME;   // "tvloCC_signals.log"
 extern const wxString SDK_DEBUG_LOG_FILE_NAME; // "tvloCC_SDK_debug.log"
@@ -30,11 +28,6 @@ bool CreateLog(const wxString& name);
 // false, else a blank and text appended to the current line. Failures are
 // silent: a missing log, a folder in its place or a read-only file get nothing.
 void WriteLog(const wxString& text, bool continueLine, const wxString& name);
-
-// Writes callName, ": " and the library's text for code to the named log,
-// as WriteLog does.
-void LogSdkError(tvlo_err_t code, bool continueLine, const wxString& name,
-                 const wxString& callName);
 
 // While an object of this class lives, the log writes of its thread are
 // gathered in order, each entry stamped when it is written, and go out when

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include "board_fixture.h"
+#include "debug_log.h"
 #include "log_files.h"
 #include "sdk_text.h"
 
