@@ -5,6 +5,7 @@
 
 #include <wx/intl.h>
 
+#include "debug_log.h"
 #include "log_files.h"
 #include "message_bus.h"
 #include "platform.h"

@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "debug_log.h"
 #include "log_files.h"
 #include "sdk_call.h"
 #include "talvero_board.h"

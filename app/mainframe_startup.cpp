@@ -12,6 +12,7 @@
 #include <wx/intl.h>
 #include <wx/msgdlg.h>
 
+#include "debug_log.h"
 #include "log_files.h"
 #include "progress_dlg.h"
 #include "sdk_call.h"

@@ -58,6 +58,18 @@ wxString TemperatureText(const wxString& celsius, bool warning)
     return warning ? "WARNING: " + text : text;
 }
 
+// Runs the work of a callback; whatever it throws ends here, and what the
+// notification had still to post is dropped.
+template <typename Work>
+void DroppingFailures(Work work) noexcept
+{
+    try {
+        work();
+    }
+    catch (...) {
+    }
+}
+
 void PostTemperatures(uint32_t board, const tvlo_signal_info_t& info)
 {
     // The board temperature takes its warning from the core value too.
@@ -72,26 +84,8 @@ void PostTemperatures(uint32_t board, const tvlo_signal_info_t& info)
                            static_cast<int>(info.fan_status));
 }
 
-} // namespace
-
-wxString CoreTemperatureText(uint32_t degrees, uint32_t decimals)
-{
-    const wxString celsius = InDegrees(FormatText("%u.%u", degrees, decimals), "C");
-    return TemperatureText(celsius, degrees >= TEMPERATURE_WARNING_C);
-}
-
-wxString FahrenheitText(const wxString& celsius)
-{
-    const wxScopedCharBuffer utf8 = celsius.utf8_str();
-    const double fahrenheit = LeadingNumber(std::string(utf8.data(), utf8.length())) * 1.8 + 32;
-
-    char buffer[64];
-    const std::to_chars_result end =
-        std::to_chars(buffer, buffer + sizeof buffer, fahrenheit, std::chars_format::fixed, 1);
-    return InDegrees(wxString::FromUTF8(buffer, end.ptr - buffer), "F");
-}
-
-void OnSdkSignal(uint32_t board_index, const tvlo_signal_info_t* info)
+// Picks the topic and text of a signal and posts them.
+void PostSignal(uint32_t board_index, const tvlo_signal_info_t* info)
 {
     const int board = static_cast<int>(board_index);
     if (info == nullptr) {
@@ -126,16 +120,45 @@ void OnSdkSignal(uint32_t board_index, const tvlo_signal_info_t* info)
     MessageBus::Get().Post(topic, board, text, -1);
 }
 
-void OnSdkVideoAlarm(tvlo_chan_handle_t handle, uint32_t alarm_kind, uint32_t /*alarm_data*/)
+} // namespace
+
+wxString CoreTemperatureText(uint32_t degrees, uint32_t decimals)
 {
-    if (alarm_kind == TVLO_VALARM_VIDEO_DETECTED)
-        MessageBus::Get().Post(TOPIC_VIDEO_DETECTED, static_cast<int>(handle));
-    else if (alarm_kind == TVLO_VALARM_VIDEO_LOST)
-        MessageBus::Get().Post(TOPIC_VIDEO_LOST, static_cast<int>(handle));
+    const wxString celsius = InDegrees(FormatText("%u.%u", degrees, decimals), "C");
+    return TemperatureText(celsius, degrees >= TEMPERATURE_WARNING_C);
 }
 
-void OnSdkSensors(uint32_t board_index, uint32_t sensor_state_map)
+wxString FahrenheitText(const wxString& celsius)
 {
-    MessageBus::Get().PostLatest(TOPIC_SENSORS, static_cast<int>(board_index),
-                                 static_cast<int>(sensor_state_map));
+    const wxScopedCharBuffer utf8 = celsius.utf8_str();
+    const double fahrenheit = LeadingNumber(std::string(utf8.data(), utf8.length())) * 1.8 + 32;
+
+    char buffer[64];
+    const std::to_chars_result end =
+        std::to_chars(buffer, buffer + sizeof buffer, fahrenheit, std::chars_format::fixed, 1);
+    return InDegrees(wxString::FromUTF8(buffer, end.ptr - buffer), "F");
+}
+
+void OnSdkSignal(uint32_t board_index, const tvlo_signal_info_t* info) noexcept
+{
+    DroppingFailures([&] { PostSignal(board_index, info); });
+}
+
+void OnSdkVideoAlarm(tvlo_chan_handle_t handle, uint32_t alarm_kind,
+                     uint32_t /*alarm_data*/) noexcept
+{
+    DroppingFailures([&] {
+        if (alarm_kind == TVLO_VALARM_VIDEO_DETECTED)
+            MessageBus::Get().Post(TOPIC_VIDEO_DETECTED, static_cast<int>(handle));
+        else if (alarm_kind == TVLO_VALARM_VIDEO_LOST)
+            MessageBus::Get().Post(TOPIC_VIDEO_LOST, static_cast<int>(handle));
+    });
+}
+
+void OnSdkSensors(uint32_t board_index, uint32_t sensor_state_map) noexcept
+{
+    DroppingFailures([&] {
+        MessageBus::Get().PostLatest(TOPIC_SENSORS, static_cast<int>(board_index),
+                                     static_cast<int>(sensor_state_map));
+    });
 }

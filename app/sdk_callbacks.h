@@ -18,14 +18,18 @@
 // in front of both temperature texts of a signal.
 constexpr uint32_t TEMPERATURE_WARNING_C = 85;
 
+// The library calls them from its C code, which no exception may unwind
+// through: a notification that cannot be formatted or posted (no memory left)
+// is dropped.
+
 // Signals: errors, PCI congestion and temperatures. `info` may be NULL.
-void OnSdkSignal(uint32_t board_index, const tvlo_signal_info_t* info);
+void OnSdkSignal(uint32_t board_index, const tvlo_signal_info_t* info) noexcept;
 
 // Video alarms: video detected or lost on a channel; other kinds are ignored.
-void OnSdkVideoAlarm(tvlo_chan_handle_t handle, uint32_t alarm_kind, uint32_t alarm_data);
+void OnSdkVideoAlarm(tvlo_chan_handle_t handle, uint32_t alarm_kind, uint32_t alarm_data) noexcept;
 
 // Sensor (input trigger) states of a board: bit i is sensor i.
-void OnSdkSensors(uint32_t board_index, uint32_t sensor_state_map);
+void OnSdkSensors(uint32_t board_index, uint32_t sensor_state_map) noexcept;
 
 // The core temperature text of a temperature signal: "63.5°C / 146.3°F" for
 // 63 degrees and 5 decimals, with "WARNING: " in front from the warning level

@@ -9,6 +9,11 @@
 #include "log_files.h"
 #include "tvlo_sdk.h"
 
+// Writes callName, ": " and the library's text for code to the named log,
+// as WriteLog does.
+void LogSdkError(tvlo_err_t code, bool continueLine, const wxString& name,
+                 const wxString& callName);
+
 inline void LogNewEntry(const wxString& text)
 {
     WriteLog(text, false, DEBUG_LOG_FILE_NAME);

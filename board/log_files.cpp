@@ -214,11 +214,6 @@ void WriteLog(const wxString& text, bool continueLine, const wxString& name)
     t_pendingWrites->emplace_back(name, std::vector<std::string>{std::move(bytes)});
 }
 
-void LogSdkError(tvlo_err_t code, bool continueLine, const wxString& name, const wxString& callName)
-{
-    WriteLog(callName + ": " + SdkErrorText(code), continueLine, name);
-}
-
 LogWriteBatch::LogWriteBatch()
     : m_outermost(t_pendingWrites == nullptr)
 {

@@ -15,8 +15,6 @@
 
 #include <wx/string.h>
 
-#include "tvlo_sdk.h"
-
 extern const wxString DEBUG_LOG_FILE_NAME;     // "tvloCC_debug.log"
 extern const wxString SIGNALS_LOG_FILE_NAME;   // "tvloCC_signals.log"
 extern const wxString SDK_DEBUG_LOG_FILE_NAME; // "tvloCC_SDK_debug.log"
@@ -33,11 +31,6 @@ bool CreateLog(const wxString& name);
 // undone, so the log ends with its last whole entry; the continuations of an
 // undone entry are dropped, and the next entry is tried again.
 void WriteLog(const wxString& text, bool continueLine, const wxString& name);
-
-// Writes callName, ": " and the library's text for code to the named log,
-// as WriteLog does.
-void LogSdkError(tvlo_err_t code, bool continueLine, const wxString& name,
-                 const wxString& callName);
 
 // While an object of this class lives, the log writes of its thread are
 // gathered in order, each entry stamped when it is written, and go out when

@@ -88,6 +88,7 @@ void MessageBus::Unsubscribe(wxEvtHandler* handler)
         if (box == m_mailboxes.end())
             return;
         m_mailboxes.erase(box);
+        ++m_unsubscriptions;
         handler->Unbind(EVT_BUS_WAKE_UP, &MessageBus::OnWakeUp, this);
         if (!m_mailboxes.empty())
             return;
@@ -145,8 +146,10 @@ void MessageBus::WakeUp(Mailbox& box)
 {
     if (box.awake)
         return;
-    box.awake = true;
+    // Marked awake only once the event is queued: a wake-up that could not
+    // be queued is tried again by the next post.
     QueueWakeUpEvent(box);
+    box.awake = true;
 }
 
 void MessageBus::QueueWakeUpEvent(const Mailbox& box)
@@ -156,18 +159,50 @@ void MessageBus::QueueWakeUpEvent(const Mailbox& box)
     wxQueueEvent(box.handler, event);
 }
 
-bool MessageBus::TakeNext(wxEvtHandler* handler, BusMessage& message)
+std::vector<MessageBus::BusMessage> MessageBus::TakeBatch(wxEvtHandler* handler, size_t limit)
+{
+    std::vector<BusMessage> batch;
+    const std::lock_guard<std::mutex> guard(m_lock);
+    Mailbox* box = FindMailbox(handler);
+    if (box == nullptr)
+        return batch;
+    const size_t count = std::min(limit, box->messages.size());
+    batch.reserve(count);
+    for (size_t i = 0; i < count; ++i) {
+        BusMessage& message = box->messages.front();
+        // Once handed over, a latest value is followed, not replaced.
+        const auto waiting = box->latest.find(std::make_pair(message.topic, message.extra));
+        if (waiting != box->latest.end() && waiting->second == box->frontSequence)
+            box->latest.erase(waiting);
+        batch.push_back(std::move(message));
+        box->messages.pop_front();
+        ++box->frontSequence;
+    }
+    return batch;
+}
+
+void MessageBus::PutBack(wxEvtHandler* handler, std::vector<BusMessage>::iterator first,
+                         std::vector<BusMessage>::iterator last)
 {
     const std::lock_guard<std::mutex> guard(m_lock);
     Mailbox* box = FindMailbox(handler);
-    if (box == nullptr || box->messages.empty())
+    if (box == nullptr)
+        return;
+    // They take back their own numbers, so the numbers of the latest values
+    // still waiting stay right; they themselves are no longer replaced.
+    box->frontSequence -= static_cast<uint64_t>(last - first);
+    box->messages.insert(box->messages.begin(), std::make_move_iterator(first),
+                         std::make_move_iterator(last));
+}
+
+bool MessageBus::StillSubscribed(wxEvtHandler* handler, unsigned& unsubscriptionsSeen) const
+{
+    const unsigned unsubscriptions = m_unsubscriptions;
+    if (unsubscriptions == unsubscriptionsSeen)
+        return true;
+    if (!IsSubscribed(handler))
         return false;
-    message = std::move(box->messages.front());
-    box->messages.pop_front();
-    const auto waiting = box->latest.find(std::make_pair(message.topic, message.extra));
-    if (waiting != box->latest.end() && waiting->second == box->frontSequence)
-        box->latest.erase(waiting);
-    ++box->frontSequence;
+    unsubscriptionsSeen = unsubscriptions;
     return true;
 }
 
@@ -183,27 +218,34 @@ void MessageBus::DeliverWaiting(wxEvtHandler* handler)
 
 void MessageBus::DeliverBatch(wxEvtHandler* handler, size_t limit)
 {
+    // The batch is taken under one lock; what is posted meanwhile waits for
+    // the next one.
+    std::vector<BusMessage> batch = TakeBatch(handler, limit);
+    unsigned unsubscriptions = m_unsubscriptions;
     size_t handed = 0;
     try {
         // The log entries of the whole batch are written once, at its end.
         const LogWriteBatch logs;
-        BusMessage message;
-        while (handed < limit && TakeNext(handler, message)) {
+        // A handler that unsubscribed meanwhile may be gone: it gets nothing
+        // more.
+        for (; handed < batch.size() && StillSubscribed(handler, unsubscriptions); ++handed) {
+            const BusMessage& message = batch[handed];
             wxCommandEvent event(EVT_BUS_MESSAGE, message.topic);
             event.SetString(message.text);
             event.SetInt(message.value);
             event.SetExtraLong(message.extra);
             handler->ProcessEvent(event);
-            ++handed;
         }
-        // A handler that unsubscribed meanwhile may be gone.
-        if (handed > 0 && IsSubscribed(handler)) {
+        if (handed > 0 && StillSubscribed(handler, unsubscriptions)) {
             wxCommandEvent end(EVT_BUS_BATCH_END);
             handler->ProcessEvent(end);
         }
     }
     catch (...) {
-        FinishBatch(handler, 1); // the rest still gets delivered
+        // The message that threw counts as handed; the rest still gets
+        // delivered.
+        PutBack(handler, batch.begin() + std::min(handed + 1, batch.size()), batch.end());
+        FinishBatch(handler, 1);
         throw;
     }
     FinishBatch(handler, handed);

@@ -18,6 +18,7 @@
 #ifndef TVLO_MESSAGE_BUS_H
 #define TVLO_MESSAGE_BUS_H
 
+#include <atomic>
 #include <bitset>
 #include <cstddef>
 #include <cstdint>
@@ -83,15 +84,9 @@ public:
     // is queued for it afterwards. GUI thread.
     void Unsubscribe(wxEvtHandler* handler);
 
-    // Queues a copy of event (with its own copy of the text) for every
-    // subscriber of the event's id. Safe to call from any thread.
-    void Dispatch(const wxCommandEvent& event);
-    // The same for a state of which only the latest value counts: a message
-    // of the same topic and extra that still waits for a subscriber takes
-    // the new value and text in its place in the queue, instead of being
-    // followed by a second one.
-    void DispatchLatest(const wxCommandEvent& event);
-
+    // Each post queues a copy of its message (with its own copy of the
+    // text) for every subscriber of the topic. Safe to call from any thread.
+    //
     // TOPIC_PROGRESS with text and lineMode as value.
     void PostProgress(const wxString& text, int lineMode);
     // topic with value.
@@ -100,8 +95,11 @@ public:
     void Post(int topic, int32_t value, const wxString& text, int32_t extra);
     // topic with extra and value; note the extra value comes first.
     void Post(int topic, int32_t extra, int32_t value);
-    // As the form above, through DispatchLatest: a board's sensor map
-    // replaces the one of that board still waiting.
+    // As the form above, for a state of which only the latest value counts:
+    // a message of the same topic and extra that still waits for a
+    // subscriber takes the new value in its place in the queue, instead of
+    // being followed by a second one, so a board's sensor map replaces the
+    // one of that board still waiting.
     void PostLatest(int topic, int32_t extra, int32_t value);
 
     // Hands handler every message waiting for it, now, then EVT_BUS_BATCH_END
@@ -148,14 +146,24 @@ private:
     static bool IsValidTopic(int topic);
     Mailbox* FindMailbox(wxEvtHandler* handler) const;
     bool IsSubscribed(wxEvtHandler* handler) const;
+    // Queues a copy of event for every subscriber of the event's id.
+    void Dispatch(const wxCommandEvent& event);
+    // The same through the latest-value rule of PostLatest.
+    void DispatchLatest(const wxCommandEvent& event);
     void Enqueue(const wxCommandEvent& event, bool latest);
     static void Append(Mailbox& box, const wxCommandEvent& event, bool latest);
     // Queues the wake-up event for the mailbox's handler unless it is awake.
     static void WakeUp(Mailbox& box);
     static void QueueWakeUpEvent(const Mailbox& box);
-    // The next waiting message of handler; false when there is none, or the
-    // handler is no longer subscribed.
-    bool TakeNext(wxEvtHandler* handler, BusMessage& message);
+    // Takes up to limit of the messages waiting for handler, oldest first.
+    std::vector<BusMessage> TakeBatch(wxEvtHandler* handler, size_t limit);
+    // Puts messages taken for handler but not handed over back in front of
+    // its mailbox.
+    void PutBack(wxEvtHandler* handler, std::vector<BusMessage>::iterator first,
+                 std::vector<BusMessage>::iterator last);
+    // Whether handler is still subscribed, given the number of
+    // unsubscriptions seen when it last was.
+    bool StillSubscribed(wxEvtHandler* handler, unsigned& unsubscriptionsSeen) const;
     // Hands handler up to limit waiting messages and then EVT_BUS_BATCH_END.
     void DeliverBatch(wxEvtHandler* handler, size_t limit);
     // After a batch of handed messages: sleep when the batch was empty, else
@@ -170,6 +178,9 @@ private:
     std::vector<BusSubscriber> m_subscribers;
     std::vector<std::unique_ptr<Mailbox>> m_mailboxes;
     std::unique_ptr<ResumeTimer> m_resumeTimer; // GUI thread only
+    // Counts the calls of Unsubscribe, so that a batch looks the handler up
+    // again only after one.
+    std::atomic<unsigned> m_unsubscriptions{0};
 };
 
 #endif // TVLO_MESSAGE_BUS_H

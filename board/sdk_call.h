@@ -24,9 +24,6 @@
 #include <cstdint>
 #include <type_traits>
 
-#include <wx/string.h>
-
-#include "debug_log.h"
 #include "tvlo_sdk.h"
 
 constexpr const char* SDK_NO_TEXT = nullptr;
@@ -58,17 +55,6 @@ tvlo_err_t SdkCall(Call call) noexcept
     static_assert(std::is_same_v<decltype(call()), tvlo_err_t>,
                   "a call that returns a value names its fallback");
     return SdkCall(call, TVLO_ERR_FAILED);
-}
-
-// SdkCall for a step whose failure joins the step's debug-log entry as
-// callName, ": " and the library's text for the code.
-template <typename Call>
-tvlo_err_t LoggedSdkCall(const wxString& callName, Call call)
-{
-    const tvlo_err_t result = SdkCall(call);
-    if (result != TVLO_ERR_NONE)
-        LogAppendSdkError(result, callName);
-    return result;
 }
 
 #endif // TVLO_SDK_CALL_H

@@ -7,6 +7,7 @@
 
 #include <wx/intl.h>
 
+#include "board_step.h"
 #include "debug_log.h"
 #include "sdk_call.h"
 

@@ -5,6 +5,7 @@
 
 #include <wx/intl.h>
 
+#include "board_step.h"
 #include "debug_log.h"
 #include "message_bus.h"
 #include "sdk_call.h"

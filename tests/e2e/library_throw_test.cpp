@@ -49,6 +49,7 @@ struct ThrowCase {
     std::string logged;             // text of the failure in the debug log
     std::string next;               // the call the journal shows next
     std::string notNext;            // a call the failure leaves out right after it
+    std::string neverLogged;        // a text the debug log never holds
 
     ThrowCase Box(const std::string& caption) const
     {
@@ -74,11 +75,17 @@ struct ThrowCase {
         row.notNext = function;
         return row;
     }
+    ThrowCase NeverLogs(const std::string& text) const
+    {
+        ThrowCase row = *this;
+        row.neverLogged = text;
+        return row;
+    }
 };
 
 ThrowCase Throw(const std::string& call, Phase phase)
 {
-    return {call, phase, {}, "", "", ""};
+    return {call, phase, {}, "", "", "", ""};
 }
 
 std::string Entry(const std::string& text)
@@ -169,9 +176,10 @@ std::vector<ThrowCase> ThrowCases()
         Throw("tvlo_get_frame", RUNNING).Then("tvlo_get_frame"),
         Throw("tvlo_get_yuv_planes", RUNNING).Then("tvlo_release_frame"),
         Throw("tvlo_release_frame", RUNNING).Then("tvlo_get_frame"),
-        // A video alarm whose channel cannot be named changes nothing.
+        // A video alarm whose channel cannot be named changes nothing: no
+        // alarm names input 1, so a change of it shows a wrong fallback.
         Throw("tvlo_get_chan_board_index", RUNNING).NotThen("tvlo_get_chan_num"),
-        Throw("tvlo_get_chan_num", RUNNING),
+        Throw("tvlo_get_chan_num", RUNNING).NeverLogs("Board 0: Channel 0 "),
         Throw("tvlo_trigger_relay", Phase::RELAY_SWITCH).Logs(" " + Failed("tvlo_trigger_relay")),
         // The first stop that fails ends the stops; the board is disconnected.
         Throw("tvlo_stop_chan", EXIT).Then("tvlo_board_disconnect"),
@@ -182,16 +190,16 @@ std::vector<ThrowCase> ThrowCases()
     };
 }
 
-// One board with video on each of its four inputs, sensors and relays, that
-// reports video on input 1 every half second; the call throws the first time
-// it is made, whichever board it names.
+// One board of four inputs, sensors and relays, with video on inputs 2 to 4
+// (so input 1 gets no alarm), that reports video on input 3 every half
+// second; the call throws the first time it is made, whichever board it names.
 std::string ScenarioThrowing(const std::string& call)
 {
     return ScenarioText(
         "<Throw call=\"" + call + "\" times=\"1\"/>\n" +
         SimBoard(R"(slot="3" deviceId="0x0202" type="0x18A20002" videoInputs="4" sensors="2"
-                    relays="2" videoPresent="0xF")",
-                 R"(<Event at="0.5" every="0.5" kind="videoDetected" channel="0"/>)"));
+                    relays="2" videoPresent="0xE")",
+                 R"(<Event at="0.5" every="0.5" kind="videoDetected" channel="2"/>)"));
 }
 
 struct RunOutcome {
@@ -385,6 +393,9 @@ TEST_P(LibraryThrowTest, ActsAsThePlainFailure)
     }
     if (!row.notNext.empty()) {
         EXPECT_NE(next, row.notNext);
+    }
+    if (!row.neverLogged.empty()) {
+        EXPECT_EQ(log.find(row.neverLogged), std::string::npos) << log;
     }
 }
 

@@ -251,6 +251,29 @@ TEST(StartupExitTest, NormalRunClosedThroughFileExit)
     EXPECT_EQ(ExitCalls(run.JournalLines()), expected);
 }
 
+// The most boards a count may name: every one is brought up, where one more
+// is taken for a failed count (BoardCountBeyondAnyMachine above).
+TEST(StartupExitTest, AsManyBoardsAsAnyMachineHoldsAreAllBroughtUp)
+{
+    const int boards = 256;
+    std::string scenario = "<Scenario>";
+    for (int i = 0; i < boards; ++i)
+        scenario += R"(<Board videoInputs="1"/>)";
+    ProgramRun run;
+    run.SetScenario(scenario + "</Scenario>");
+    run.Start();
+
+    ASSERT_FALSE(run.WaitForWindow("tVLO Control Center").empty());
+    EXPECT_EQ(run.CloseThroughFileExit(), 0);
+    const std::string log = run.Log("tvloCC_debug.log");
+    EXPECT_NE(log.find(Entry("Getting Talvero board count...  256 board(s)")), std::string::npos);
+    EXPECT_NE(log.find(Entry("Board 255: Querying board info...")), std::string::npos);
+    EXPECT_TRUE(EndsWith(log, Entry("Disconnecting from board 255 - process may take a minute, "
+                                    "please wait... Success") +
+                                  Entry("Exiting...")))
+        << log.substr(log.size() - std::min<size_t>(log.size(), 300));
+}
+
 TEST(StartupExitTest, BoardThatFailsIsDroppedWhileTheOthersComeUp)
 {
     ProgramRun run;

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -77,6 +78,27 @@ tvlo_signal_info_t Signal(uint8_t type, uint32_t value, uint32_t data, uint8_t b
     return info;
 }
 
+// A window whose event queue takes nothing more: queueing the bus's wake-up
+// for it throws, as an allocation that fails does.
+class FullQueue : public wxEvtHandler {
+public:
+    FullQueue()
+    {
+        for (int topic = TOPIC_VIDEO_DETECTED; topic <= TOPIC_SENSORS; ++topic)
+            MessageBus::Get().Subscribe(this, topic);
+    }
+    ~FullQueue() override { MessageBus::Get().Unsubscribe(this); }
+
+    void QueueEvent(wxEvent* event) override
+    {
+        delete event;
+        ++refused;
+        throw std::bad_alloc();
+    }
+
+    int refused = 0;
+};
+
 struct CallbackCase {
     const char* name;
     std::function<void()> notify;
@@ -146,6 +168,27 @@ TEST(SdkCallbacks, PostEachNotificationAsItsTopicWithItsText)
         each.notify();
         EXPECT_EQ(recorder.Collect(), each.expected);
     }
+}
+
+// The library calls the callbacks from its C code: nothing may unwind out of
+// them, and a post that fails leaves the bus working.
+TEST(SdkCallbacks, ReturnWhenTheirNotificationCannotBePosted)
+{
+    const tvlo_signal_info_t temperature = Signal(5, 63, 5, 45);
+    const tvlo_signal_info_t runtime = Signal(1, 7, 3);
+    {
+        FullQueue full;
+        EXPECT_NO_THROW(OnSdkSignal(0, &temperature));
+        EXPECT_NO_THROW(OnSdkSignal(0, &runtime));
+        EXPECT_NO_THROW(OnSdkSignal(0, nullptr));
+        EXPECT_NO_THROW(OnSdkVideoAlarm(17, TVLO_VALARM_VIDEO_DETECTED, 0));
+        EXPECT_NO_THROW(OnSdkSensors(2, 0x5));
+        // Each post tried to wake the window again.
+        EXPECT_EQ(full.refused, 5);
+    }
+    BusRecorder recorder;
+    OnSdkSensors(2, 0x5);
+    EXPECT_EQ(recorder.Collect(), (std::vector<Posted>{{TOPIC_SENSORS, 5, "", 2}}));
 }
 
 TEST(FahrenheitText, ConvertsTheLeadingNumber)

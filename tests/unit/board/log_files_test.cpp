@@ -96,14 +96,6 @@ TEST_F(LogFilesTest, ContinuationBeforeAnyEntryStartsTheFileWithABlank)
               " orphan\r\n[TS]: next");
 }
 
-TEST_F(LogFilesTest, SdkErrorIsCallNameColonAndTheLibraryText)
-{
-    WriteLog("Board 0: Loading Firmware...", false, DEBUG_LOG_FILE_NAME);
-    LogSdkError(TVLO_ERR_FILE_OPEN, true, DEBUG_LOG_FILE_NAME, "tvlo_upgrade_firmware");
-    EXPECT_EQ(DebugLog(), "\r\n[TS]: Board 0: Loading Firmware... tvlo_upgrade_firmware: " +
-                              std::string(tvlo_get_error_text(TVLO_ERR_FILE_OPEN)));
-}
-
 TEST_F(LogFilesTest, ADeletedLogIsNotCreatedAgain)
 {
     std::filesystem::remove(DebugLogPath());

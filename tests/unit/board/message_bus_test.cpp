@@ -1,17 +1,60 @@
 // The message bus: what a subscriber receives, in which order, from how many
 // threads, and what it never receives.
 #include <atomic>
+#include <chrono>
+#include <functional>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
 #include <wx/app.h>
+#include <wx/evtloop.h>
+#include <wx/timer.h>
 
 #include "board_fixture.h"
 #include "message_bus.h"
 
 using Message = BusRecorder::Message;
+using Clock = std::chrono::steady_clock;
+
+namespace {
+
+// An event loop run on this thread, as on the GUI thread, with a timer that
+// fires every millisecond: its ticks count the loop's turns while the loop
+// has nothing else to do, and each tick checks whether the test is done.
+class TickingLoop : public wxTimer {
+public:
+    // Runs the loop until done() holds or two seconds have passed.
+    void RunUntil(std::function<bool()> done)
+    {
+        m_done = std::move(done);
+        m_deadline = Clock::now() + std::chrono::seconds(2);
+        wxConsoleEventLoop loop;
+        m_loop = &loop;
+        Start(1);
+        loop.Run();
+        Stop();
+        m_loop = nullptr;
+    }
+    unsigned Ticks() const { return m_ticks; }
+
+private:
+    void Notify() override
+    {
+        ++m_ticks;
+        if (m_done() || Clock::now() > m_deadline)
+            m_loop->Exit();
+    }
+
+    std::function<bool()> m_done;
+    Clock::time_point m_deadline;
+    wxEventLoopBase* m_loop = nullptr;
+    unsigned m_ticks = 0;
+};
+
+} // namespace
 
 TEST(MessageBus, EachPostFormDeliversItsFields)
 {
@@ -43,10 +86,9 @@ TEST(MessageBus, EverySubscriptionGetsItsOwnCopy)
     first.SubscribeTo(TOPIC_PROGRESS);
     second.SubscribeTo(TOPIC_PROGRESS);
 
-    wxCommandEvent event(EVT_BUS_MESSAGE, TOPIC_PROGRESS);
-    event.SetString("Done");
-    MessageBus::Get().Dispatch(event);
-    event.SetString("changed after the post"); // the queued copies keep their text
+    wxString text = "Done";
+    MessageBus::Get().PostProgress(text, PROGRESS_SAME_LINE);
+    text = "changed after the post"; // the queued copies keep their text
 
     first.Collect();
     ASSERT_EQ(first.messages.size(), 2u);
@@ -103,6 +145,33 @@ TEST(MessageBus, ALatestValueTakesThePlaceOfTheOneStillWaiting)
     EXPECT_EQ(window.messages.back(), (Message{TOPIC_SENSORS, "", 0x5, 1}));
 }
 
+TEST(MessageBus, ALatestValueLeftForTheNextBatchIsStillReplaced)
+{
+    BusRecorder window;
+    window.SubscribeTo(TOPIC_VIDEO_LOST);
+    window.SubscribeTo(TOPIC_SENSORS);
+    MessageBus& bus = MessageBus::Get();
+    const auto postLost = [&bus](size_t count) {
+        for (size_t i = 0; i < count; ++i)
+            bus.Post(TOPIC_VIDEO_LOST, static_cast<int32_t>(i));
+    };
+    const size_t limit = MessageBus::BATCH_LIMIT;
+    postLost(limit);
+    bus.PostLatest(TOPIC_SENSORS, 1, 0x1); // one too many for the first batch
+    postLost(limit);
+    // The newer map comes when the first batch ends, while the old one waits.
+    window.Bind(EVT_BUS_BATCH_END, [&](wxCommandEvent& event) {
+        if (window.batchEnds.empty())
+            bus.PostLatest(TOPIC_SENSORS, 1, 0x2);
+        event.Skip();
+    });
+
+    window.Collect();
+    ASSERT_EQ(window.messages.size(), 2 * limit + 1);
+    EXPECT_EQ(window.messages[limit], (Message{TOPIC_SENSORS, "", 0x2, 1}));
+    EXPECT_EQ(window.messages.back(), (Message{TOPIC_VIDEO_LOST, "", long(limit - 1), 0}));
+}
+
 TEST(MessageBus, HandsMessagesOverInBatchesEachFollowedByItsEnd)
 {
     BusRecorder window;
@@ -125,6 +194,92 @@ TEST(MessageBus, HandsMessagesOverInBatchesEachFollowedByItsEnd)
     EXPECT_EQ(window.messages.size(), total + 2);
     EXPECT_EQ(window.batchEnds.back(), total + 2);
     EXPECT_EQ(window.Collect().size(), total + 2); // the queued wake-up finds nothing
+}
+
+// A handler that throws lets the exception go on to the event loop; the
+// messages after the one that threw come with the next batch.
+TEST(MessageBus, MessagesAfterOneWhoseHandlerThrewStillArrive)
+{
+    BusRecorder window;
+    window.SubscribeTo(TOPIC_VIDEO_LOST);
+    for (int32_t i = 0; i < 5; ++i)
+        MessageBus::Get().Post(TOPIC_VIDEO_LOST, i);
+    window.Bind(EVT_BUS_MESSAGE, [&](wxCommandEvent& event) {
+        event.Skip();
+        if (event.GetInt() == 2)
+            throw std::runtime_error("handler failed");
+    });
+
+    EXPECT_THROW(window.Collect(), std::runtime_error);
+    MessageBus::Get().Post(TOPIC_VIDEO_LOST, 5);
+    window.Collect();
+    std::vector<long> values;
+    for (const Message& message : window.messages)
+        values.push_back(message.value);
+    EXPECT_EQ(values, (std::vector<long>{0, 1, 3, 4, 5}));
+    EXPECT_EQ(window.batchEnds, std::vector<size_t>{5});
+}
+
+// With the event loop running, a batch that leaves messages waiting is
+// followed by the next on the loop's next turn, while a message posted after
+// a batch that left none waits for the pause.
+TEST(MessageBus, PacesItsBatchesByTheEventLoop)
+{
+    BusRecorder window;
+    window.SubscribeTo(TOPIC_VIDEO_LOST);
+    MessageBus& bus = MessageBus::Get();
+    const size_t total = MessageBus::BATCH_LIMIT + 1;
+    for (size_t i = 0; i < total; ++i)
+        bus.Post(TOPIC_VIDEO_LOST, static_cast<int32_t>(i));
+
+    TickingLoop loop;
+    std::vector<unsigned> endTicks;
+    std::vector<Clock::time_point> endTimes;
+    window.Bind(EVT_BUS_BATCH_END, [&](wxCommandEvent& event) {
+        endTicks.push_back(loop.Ticks());
+        endTimes.push_back(Clock::now());
+        // Posted once the bus is done with the batch that emptied the queue.
+        if (endTicks.size() == 2)
+            window.CallAfter([&] { bus.Post(TOPIC_VIDEO_LOST, -1); });
+        event.Skip();
+    });
+    loop.RunUntil([&] { return endTicks.size() == 3; });
+
+    ASSERT_EQ(window.batchEnds, (std::vector<size_t>{total - 1, total, total + 1}));
+    EXPECT_EQ(window.messages.back().value, -1);
+    EXPECT_LE(endTicks[1] - endTicks[0], 2u) << "the second batch waited for the pause";
+    EXPECT_GE(endTimes[2] - endTimes[1], std::chrono::milliseconds(30))
+        << "the message after an emptied batch did not wait";
+}
+
+// The last window left still gets its next batch when another window
+// unsubscribes in the middle of one.
+TEST(MessageBus, TheWindowLeftGetsItsNextBatchAfterAnotherLeavesInTheMiddleOfOne)
+{
+    BusRecorder stays;
+    BusRecorder leaves;
+    stays.SubscribeTo(TOPIC_VIDEO_LOST);
+    leaves.SubscribeTo(TOPIC_VIDEO_LOST);
+    const size_t total = MessageBus::BATCH_LIMIT + 1;
+    for (size_t i = 0; i < total; ++i)
+        MessageBus::Get().Post(TOPIC_VIDEO_LOST, static_cast<int32_t>(i));
+    size_t staysBatchesWhenLeft = 0;
+    leaves.Bind(EVT_BUS_MESSAGE, [&](wxCommandEvent& event) {
+        if (leaves.messages.size() == 10) {
+            staysBatchesWhenLeft = stays.batchEnds.size();
+            MessageBus::Get().Unsubscribe(&leaves);
+        }
+        event.Skip();
+    });
+
+    TickingLoop().RunUntil([&] { return stays.batchEnds.size() == 2; });
+
+    EXPECT_EQ(staysBatchesWhenLeft, 1u); // the window left had a batch to come
+    EXPECT_EQ(stays.messages.size(), total);
+    EXPECT_EQ(stays.batchEnds, (std::vector<size_t>{total - 1, total}));
+    // The window that left gets nothing after the message it left in.
+    EXPECT_EQ(leaves.messages.size(), 11u);
+    EXPECT_TRUE(leaves.batchEnds.empty());
 }
 
 TEST(MessageBus, MessagesFromManyThreadsArriveWholeAndInPostingOrder)

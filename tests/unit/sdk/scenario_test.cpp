@@ -105,6 +105,8 @@ TEST_F(ScenarioTest, BrokenFilesFailInitWithOneClearLine)
         {"missing file", nullptr, "cannot be opened"},
         {"not XML", "plain text", "not valid XML"},
         {"mismatched end tag", "<Scenario>\n<Board></Bored>\n</Scenario>", "line 2: not valid XML"},
+        {"Windows line ends", "<Scenario>\r\n\r\n<Board></Bored>\r\n</Scenario>",
+         "line 3: not valid XML"},
         {"empty file", "", "not valid XML"},
         {"wrong root", "<Machine/>", "not <Scenario>"},
         {"bad number", "<Scenario>\n<Board deviceId=\"12x\"/>\n</Scenario>",

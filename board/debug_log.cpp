@@ -1,0 +1,10 @@
+// debug_log.cpp - the log line of a library call that failed: the call's name
+// and the library's own text for the code.
+#include "debug_log.h"
+
+#include "sdk_text.h"
+
+void LogSdkError(tvlo_err_t code, bool continueLine, const wxString& name, const wxString& callName)
+{
+    WriteLog(callName + ": " + SdkErrorText(code), continueLine, name);
+}
