@@ -6,13 +6,12 @@
 #include <cstring>
 #include <string>
 
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <wx/intl.h>
 
 #include "board_step.h"
+#include "outside_file.h"
 #include "debug_log.h"
 #include "message_bus.h"
 #include "sdk_call.h"
@@ -23,17 +22,16 @@ namespace {
 // Whether path names something that is not a regular file: a FIFO, a folder,
 // a device. The library reads a firmware file whole with a blocking open, so
 // a FIFO would hold the start-up for good and a device would feed it without
-// end. Opened without blocking and without following the data; a path that
-// cannot be opened at all is left to the library, which reports it itself.
+// end. A path that cannot be opened at all is left to the library, which
+// reports it itself.
 bool NamesSpecialFile(const std::string& path)
 {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    struct stat status;
+    const int fd = OpenOutsideFile(path, status);
     if (fd < 0)
         return false;
-    struct stat status;
-    const bool special = ::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode);
     ::close(fd);
-    return special;
+    return !S_ISREG(status.st_mode);
 }
 
 } // namespace

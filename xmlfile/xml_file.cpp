@@ -3,9 +3,9 @@
 #include <cstdio>
 #include <memory>
 
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
+
+#include "outside_file.h"
 
 namespace {
 
@@ -66,9 +66,8 @@ size_t CountXmlStartTags(const std::string& text)
 
 XmlFileResult LoadXmlFile(const std::string& path, TiXmlDocument& document, TiXmlEncoding encoding)
 {
-    // Without O_NONBLOCK, opening a FIFO waits for a writer; without
-    // O_NOCTTY, a terminal would become the process's controlling terminal.
-    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    struct stat status;
+    const int fd = OpenOutsideFile(path, status);
     if (fd < 0)
         return XmlFileResult::CANNOT_OPEN;
     const File file(::fdopen(fd, "rb"));
@@ -76,8 +75,7 @@ XmlFileResult LoadXmlFile(const std::string& path, TiXmlDocument& document, TiXm
         ::close(fd);
         return XmlFileResult::CANNOT_OPEN;
     }
-    struct stat status;
-    if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode))
+    if (!S_ISREG(status.st_mode))
         return XmlFileResult::NOT_REGULAR_FILE;
     if (static_cast<unsigned long long>(status.st_size) > MAX_XML_FILE_BYTES)
         return XmlFileResult::TOO_LARGE;

@@ -1,6 +1,5 @@
 #include "machine.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -8,6 +7,7 @@
 #include <chrono>
 #include <cstring>
 
+#include "outside_file.h"
 #include "video_standards.h"
 
 namespace tvlo {
@@ -39,13 +39,12 @@ uint32_t LowestBit(uint32_t mask)
 // for a writer, and a device is refused instead of being read without end.
 bool OpenableFile(const char* path)
 {
-    const int fd = ::open(path, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    struct stat info;
+    const int fd = OpenOutsideFile(path, info);
     if (fd < 0)
         return false;
-    struct stat info;
-    bool readable = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
     unsigned char header[16];
-    readable = readable && ::read(fd, header, sizeof header) >= 0;
+    const bool readable = S_ISREG(info.st_mode) && ::read(fd, header, sizeof header) >= 0;
     ::close(fd);
     return readable;
 }
