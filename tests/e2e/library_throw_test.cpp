@@ -57,28 +57,23 @@ struct ThrowCase {
         row.boxes.push_back(caption);
         return row;
     }
-    ThrowCase Logs(const std::string& text) const
-    {
-        ThrowCase row = *this;
-        row.logged = text;
-        return row;
-    }
-    ThrowCase Then(const std::string& function) const
-    {
-        ThrowCase row = *this;
-        row.next = function;
-        return row;
-    }
+    ThrowCase Logs(const std::string& text) const { return With(&ThrowCase::logged, text); }
+    ThrowCase Then(const std::string& function) const { return With(&ThrowCase::next, function); }
     ThrowCase NotThen(const std::string& function) const
     {
-        ThrowCase row = *this;
-        row.notNext = function;
-        return row;
+        return With(&ThrowCase::notNext, function);
     }
     ThrowCase NeverLogs(const std::string& text) const
     {
+        return With(&ThrowCase::neverLogged, text);
+    }
+
+private:
+    // A copy of the row with one of its texts set.
+    ThrowCase With(std::string ThrowCase::*field, const std::string& value) const
+    {
         ThrowCase row = *this;
-        row.neverLogged = text;
+        row.*field = value;
         return row;
     }
 };
