@@ -5,9 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <cstdio>
 #include <string>
-#include <thread>
 
 #include "program_run.h"
 #include "scenario_xml.h"
@@ -15,32 +13,6 @@
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-// Whether the window manager holds the window iconified.
-bool IsIconified(const std::string& window)
-{
-    std::string state;
-    if (FILE* pipe = popen(("xprop -id " + window + " WM_STATE 2>/dev/null").c_str(), "r")) {
-        char buffer[256];
-        while (fgets(buffer, sizeof buffer, pipe) != nullptr)
-            state += buffer;
-        pclose(pipe);
-    }
-    return state.find("Iconic") != std::string::npos;
-}
-
-bool Minimise(const std::string& window)
-{
-    if (std::system(("xdotool windowminimize " + window + " 2>/dev/null").c_str()) != 0)
-        return false;
-    const auto deadline = Clock::now() + std::chrono::seconds(1);
-    while (!IsIconified(window)) {
-        if (Clock::now() >= deadline)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return true;
-}
 
 // Seconds from the exit progress window's showing to the program's end.
 double ExitSeconds(bool minimised)
@@ -54,15 +26,11 @@ double ExitSeconds(bool minimised)
     const std::string window = run.WaitForWindow("tVLO Control Center");
     EXPECT_FALSE(window.empty());
     EXPECT_TRUE(run.WaitForJournal("tvlo_stream_raw_video")) << "the previews did not start";
-    std::string progress;
-    for (int attempt = 0; attempt < 3 && progress.empty() && !window.empty(); ++attempt) {
-        run.ChooseFileExit(window);
-        progress = run.WaitForWindow("Talvero Board Exit Progress", 10);
-    }
+    const std::string progress = window.empty() ? "" : run.OpenExitProgress(window);
     EXPECT_FALSE(progress.empty()) << "no exit progress window";
     const Clock::time_point shown = Clock::now();
     if (minimised && !progress.empty()) {
-        EXPECT_TRUE(Minimise(progress)) << "the window manager did not minimise it";
+        EXPECT_TRUE(run.MinimiseWindow(progress)) << "the window manager did not minimise it";
     }
     EXPECT_EQ(run.WaitForExit(), 0);
     return std::chrono::duration<double>(Clock::now() - shown).count();

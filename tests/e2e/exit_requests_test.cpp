@@ -10,8 +10,6 @@
 #include <signal.h>
 
 #include <chrono>
-#include <cstdlib>
-#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -44,17 +42,15 @@ struct ExitRequestCase {
 // the signal and the discovery goes on with board 0 alone.
 std::string Scenario(When when)
 {
-    const std::string slowDisconnect = R"(<Delay call="tvlo_board_disconnect" seconds="2"/>)";
+    const std::string kva150 = R"(deviceId="0x0202" type="0x18A20002" videoInputs="4")";
     if (when == When::DISCOVERING) {
         return ScenarioText(
-            SimBoard(R"(slot="2" deviceId="0x0202" type="0x18A20002" videoInputs="4")",
+            SimBoard(R"(slot="2" )" + kva150,
                      R"(<Delay call="tvlo_upgrade_firmware" seconds="2" times="1"/>)") +
-            SimBoard(R"(slot="7" deviceId="0x0202" type="0x18A20002" videoInputs="4")",
-                     R"(<Fail call="tvlo_board_connect_ex"/>)"));
+            SimBoard(R"(slot="7" )" + kva150, R"(<Fail call="tvlo_board_connect_ex"/>)"));
     }
     return ScenarioText(
-        SimBoard(R"(slot="2" deviceId="0x0202" type="0x18A20002" videoInputs="4")",
-                 slowDisconnect) +
+        SimBoard(R"(slot="2" )" + kva150, R"(<Delay call="tvlo_board_disconnect" seconds="2"/>)") +
         SimBoard(R"(slot="7" deviceId="0x0310" type="0x58511974" videoInputs="4")"));
 }
 
@@ -63,14 +59,11 @@ void Pause(int milliseconds)
     std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
 }
 
-// Help, About from the menu bar's second menu.
-bool OpenAbout(const ProgramRun& run, const std::string& display, const std::string& window)
+// Help, About, tried again when a click comes before the menu bar takes it.
+bool OpenAbout(const ProgramRun& run, const std::string& window)
 {
-    const std::string xdotool = "env DISPLAY=" + display + " xdotool ";
     for (int attempt = 0; attempt < 3; ++attempt) {
-        std::system((xdotool + "mousemove --window " + window + " 55 12 click 1").c_str());
-        Pause(500);
-        std::system((xdotool + "key Down Return").c_str());
+        run.ChooseHelpAbout(window);
         if (!run.WaitForWindow("About tVLO Control Center", 5).empty())
             return true;
     }
@@ -96,7 +89,7 @@ std::string Request(ProgramRun& run, PrivateDisplay& display, const ExitRequestC
             if (!run.WaitForJournal("tvlo_stop_chan", 10))
                 return "the exit sequence did not begin";
         }
-        if (row.when == When::ABOUT_BOX && !OpenAbout(run, display.Name(), window))
+        if (row.when == When::ABOUT_BOX && !OpenAbout(run, window))
             return "the About box did not open";
     }
     Pause(500); // well inside the 2 s the library call sleeps

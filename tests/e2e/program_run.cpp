@@ -249,11 +249,33 @@ bool ProgramRun::AnswerMessageBox(const std::string& caption, int timeoutSeconds
     return false;
 }
 
-void ProgramRun::ChooseFileExit(const std::string& window) const
+void ProgramRun::ChooseFirstItem(const std::string& window, int menuX) const
 {
-    Shell(Xdotool() + " mousemove --window " + window + " 15 12 click 1");
+    Shell(Xdotool() + " mousemove --window " + window + " " + std::to_string(menuX) +
+          " 12 click 1");
     Pause(500);
     Shell(Xdotool() + " key Down Return");
+}
+
+void ProgramRun::ChooseFileExit(const std::string& window) const
+{
+    ChooseFirstItem(window, 15);
+}
+
+std::string ProgramRun::OpenExitProgress(const std::string& window) const
+{
+    // A click that comes before the menu bar takes it is tried again.
+    std::string progress;
+    for (int attempt = 0; attempt < 3 && progress.empty(); ++attempt) {
+        ChooseFileExit(window);
+        progress = WaitForWindow("Talvero Board Exit Progress", 10);
+    }
+    return progress;
+}
+
+void ProgramRun::ChooseHelpAbout(const std::string& window) const
+{
+    ChooseFirstItem(window, 55);
 }
 
 void ProgramRun::PressKey(const std::string& window, const std::string& key) const
@@ -357,6 +379,20 @@ void ProgramRun::ResizeWindow(const std::string& window, int width, int height) 
 {
     Shell(Xdotool() + " windowsize " + window + " " + std::to_string(width) + " " +
           std::to_string(height) + " 2>/dev/null");
+}
+
+bool ProgramRun::MinimiseWindow(const std::string& window) const
+{
+    Shell(Xdotool() + " windowminimize " + window + " 2>/dev/null");
+    // The manager marks the window "Iconic" in its WM_STATE once it has done so.
+    const std::string state = OnDisplay("xprop") + " -id " + window + " WM_STATE 2>/dev/null";
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(1);
+    while (Shell(state).find("Iconic") == std::string::npos) {
+        if (std::chrono::steady_clock::now() >= deadline)
+            return false;
+        Pause(20);
+    }
+    return true;
 }
 
 ProgramRun::Image ProgramRun::WindowImage(const std::string& window) const

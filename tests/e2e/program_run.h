@@ -55,6 +55,11 @@ public:
     bool AnswerMessageBox(const std::string& caption, int timeoutSeconds = 20) const;
     // Opens the menu bar's first menu (File) and picks its first item.
     void ChooseFileExit(const std::string& window) const;
+    // Chooses File, Exit on the main window until the exit progress window
+    // shows; its id, or an empty text when it does not show.
+    std::string OpenExitProgress(const std::string& window) const;
+    // Opens the menu bar's second menu (Help) and picks its first item.
+    void ChooseHelpAbout(const std::string& window) const;
     // Gives the window the keyboard focus and presses a key on it
     // (xdotool's key names: "Tab", "space").
     void PressKey(const std::string& window, const std::string& key) const;
@@ -85,6 +90,9 @@ public:
     std::string TransientFor(const std::string& window) const;
     // Asks for the window's size inside the frame, as a user's drag would.
     void ResizeWindow(const std::string& window, int width, int height) const;
+    // Asks the window manager to minimise the window; whether it holds the
+    // window iconified within a second.
+    bool MinimiseWindow(const std::string& window) const;
     std::string ScreenSize() const;
 
     // Waits until the journal has a line that starts with prefix.
@@ -118,6 +126,9 @@ public:
     Image WindowImage(const std::string& window) const;
 
 private:
+    // Opens the menu whose title stands menuX pixels into the menu bar and
+    // picks its first item.
+    void ChooseFirstItem(const std::string& window, int menuX) const;
     // A command of the X tools run on the program's display.
     std::string OnDisplay(const std::string& command) const;
     // The xdotool command for the program's display.

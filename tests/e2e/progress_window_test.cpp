@@ -110,11 +110,7 @@ TEST(ProgressWindowTest, HoldsItsLinesWhileTheLibraryKeepsTheProgramWaiting)
     const std::string window = run.WaitForWindow("tVLO Control Center");
     ASSERT_FALSE(window.empty());
     ASSERT_TRUE(run.WaitForJournal("tvlo_stream_raw_video")) << "the previews did not start";
-    std::string exit;
-    for (int attempt = 0; attempt < 3 && exit.empty(); ++attempt) {
-        run.ChooseFileExit(window);
-        exit = run.WaitForWindow("Talvero Board Exit Progress", 10);
-    }
+    const std::string exit = run.OpenExitProgress(window);
     ASSERT_FALSE(exit.empty());
 
     // Board 0's disconnect: "Initiating exit sequence..." and "Disconnecting

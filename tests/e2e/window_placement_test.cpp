@@ -58,12 +58,7 @@ protected:
     std::string ChooseExit(const std::string& mainWindow)
     {
         EXPECT_TRUE(run_.WaitForJournal("tvlo_stream_raw_video")) << "the previews did not start";
-        std::string exit;
-        for (int attempt = 0; attempt < 3 && exit.empty(); ++attempt) {
-            run_.ChooseFileExit(mainWindow);
-            exit = run_.WaitForWindow("Talvero Board Exit Progress", 10);
-        }
-        return exit;
+        return run_.OpenExitProgress(mainWindow);
     }
 
     void ExpectCleanEnd()
