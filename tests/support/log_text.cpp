@@ -43,6 +43,14 @@ std::string MaskTimestamps(const std::string& log)
     return masked;
 }
 
+std::string MaskedLog(const std::vector<std::string>& entries)
+{
+    std::string log;
+    for (const std::string& entry : entries)
+        log += ENTRY_START + "[TS]: " + entry;
+    return log;
+}
+
 std::vector<std::string> LogEntries(const std::string& log)
 {
     std::vector<std::string> entries;

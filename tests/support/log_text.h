@@ -10,6 +10,10 @@
 // as it is.
 std::string MaskTimestamps(const std::string& log);
 
+// The log made of entries with these texts, as MaskTimestamps leaves it:
+// "\r\n[TS]: first\r\n[TS]: second".
+std::string MaskedLog(const std::vector<std::string>& entries);
+
 // The texts of the log's entries, in order, without their timestamps. An
 // entry without a timestamp fails the running test and is left out.
 std::vector<std::string> LogEntries(const std::string& log);

@@ -32,14 +32,6 @@ std::vector<std::string> GoodEntries(const std::string& firmwarePath)
     };
 }
 
-std::string Log(const std::vector<std::string>& entries)
-{
-    std::string log;
-    for (const std::string& entry : entries)
-        log += "\r\n[TS]: " + entry;
-    return log;
-}
-
 class BringUpTest : public BoardTest {
 protected:
     void SetUp() override
@@ -63,7 +55,7 @@ TEST_F(BringUpTest, GoodBoardComesUpWithEveryStepLogged)
     EXPECT_TRUE(board.IsOpened());
     EXPECT_TRUE(board.IsConnected());
 
-    EXPECT_EQ(DebugLog(), Log(GoodEntries(FirmwarePath())));
+    EXPECT_EQ(DebugLog(), MaskedLog(GoodEntries(FirmwarePath())));
     EXPECT_EQ(JournalCalls(),
               (std::vector<std::string>{
                   "tvlo_get_pci_attrib", "tvlo_get_sdk_settings", "tvlo_set_sdk_settings",
@@ -126,7 +118,7 @@ TEST_P(FailingStepTest, StopsTheBringUpWithItsStageAndLog)
     std::vector<std::string> entries = GoodEntries(FirmwarePath());
     entries.resize(c.goodEntriesKept);
     entries.push_back(c.lastEntry + ErrorText(c.code));
-    EXPECT_EQ(DebugLog(), Log(entries));
+    EXPECT_EQ(DebugLog(), MaskedLog(entries));
 
     const std::vector<std::string> lines = progress.ProgressLines();
     if (c.lastProgress == nullptr)
@@ -211,7 +203,7 @@ TEST_P(SpecialFirmwareTest, FailsTheFirmwareLoadAsAFileErrorWithoutTheLibrary)
     entries.resize(3);
     entries.push_back("Board 0: Loading Firmware... tvlo_upgrade_firmware: " +
                       ErrorText(TVLO_ERR_FILE_OPEN));
-    EXPECT_EQ(DebugLog(), Log(entries));
+    EXPECT_EQ(DebugLog(), MaskedLog(entries));
     const std::vector<std::string> calls = JournalCalls();
     EXPECT_EQ(std::count(calls.begin(), calls.end(), "tvlo_upgrade_firmware"), 0);
 }
@@ -270,7 +262,7 @@ TEST_P(ConfigurationStageTest, StopsBeforeTheLibraryIsTouchedAgain)
     EXPECT_EQ(JournalCalls(), std::vector<std::string>{"tvlo_get_pci_attrib"});
     std::vector<std::string> entries = GoodEntries(FirmwarePath());
     entries.resize(2);
-    EXPECT_EQ(DebugLog(), Log(entries));
+    EXPECT_EQ(DebugLog(), MaskedLog(entries));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -313,7 +305,7 @@ TEST_F(BringUpTest, SecondRefusalEndsTheBringUp)
     entries.resize(4);
     entries.push_back("Using video standard: D1 PAL");
     entries.push_back("Using video standard: D1 NTSC tvlo_board_connect_ex: " + ErrorText(2));
-    EXPECT_EQ(DebugLog(), Log(entries));
+    EXPECT_EQ(DebugLog(), MaskedLog(entries));
 }
 
 struct StandardTexts {

@@ -180,14 +180,6 @@ void Continuation(const std::string& text)
     WriteLog(text, true, DEBUG_LOG_FILE_NAME);
 }
 
-std::string Logged(const std::vector<std::string>& entries)
-{
-    std::string log;
-    for (const std::string& entry : entries)
-        log += "\r\n[TS]: " + entry;
-    return log;
-}
-
 void LiftFileSizeLimit()
 {
     const rlimit unlimited{RLIM_INFINITY, RLIM_INFINITY};
@@ -227,7 +219,7 @@ std::vector<LogOutOfRoom> LogsOutOfRoom()
              Entry(TEN);
              Entry(TEN);
          },
-         Logged({TEN, TEN})},
+         MaskedLog({TEN, TEN})},
         {"ContinuationsOfAnUndoneEntryAreDropped", Room::FileSizeLimit, ENTRY_HEAD + 10 + 5,
          [](const std::string&) {
              Entry(TEN);
@@ -238,7 +230,7 @@ std::vector<LogOutOfRoom> LogsOutOfRoom()
              Entry("later");
              Continuation("kept");
          },
-         Logged({TEN, "later kept"})},
+         MaskedLog({TEN, "later kept"})},
         {"ContinuationCrossingTheLimitIsUndone", Room::FileSizeLimit, ENTRY_HEAD + 10 + 3,
          [](const std::string&) {
              Entry(TEN);
@@ -247,7 +239,7 @@ std::vector<LogOutOfRoom> LogsOutOfRoom()
              Continuation("lost");
              Entry("later");
          },
-         Logged({TEN, "later"})},
+         MaskedLog({TEN, "later"})},
         {"BatchKeepsTheEntriesThatFit", Room::FileSizeLimit, 2 * (ENTRY_HEAD + 10) + 10,
          [](const std::string&) {
              {
@@ -262,7 +254,7 @@ std::vector<LogOutOfRoom> LogsOutOfRoom()
              Continuation("lost");
              Entry("later");
          },
-         Logged({TEN, TEN, "later"})},
+         MaskedLog({TEN, TEN, "later"})},
         // A 4 KiB file takes one page of the disk's three; once it goes, the
         // log has room again.
         {"FullDiskKeepsTheEntriesThatFit", Room::SmallDisk, 12 * 1024,
@@ -274,7 +266,7 @@ std::vector<LogOutOfRoom> LogsOutOfRoom()
              std::filesystem::remove(documents + "/filler");
              Entry("after");
          },
-         Logged(fitting)},
+         MaskedLog(fitting)},
     };
 }
 
