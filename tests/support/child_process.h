@@ -14,6 +14,11 @@ struct ChildOutcome {
     std::string report;  // what the child wrote to its report descriptor
 
     bool ExitedWith(int expected) const { return exited && code == expected; }
+    // "exit code 3" or "signal 11", for a failed check's message.
+    std::string Ending() const
+    {
+        return (exited ? "exit code " : "signal ") + std::to_string(code);
+    }
 };
 
 // Forks; the child runs body with a descriptor to write its report to and

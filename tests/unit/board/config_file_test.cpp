@@ -179,7 +179,7 @@ TEST_F(ConfigFileTest, FileNestedAsDeepAsTheTagLimitAllowsIsParsedOnAnEightMiBSt
         WriteReport(report, std::to_string(Read().result));
         return 0;
     });
-    ASSERT_TRUE(child.ExitedWith(0)) << (child.exited ? "exit code " : "signal ") << child.code;
+    ASSERT_TRUE(child.ExitedWith(0)) << child.Ending();
     EXPECT_EQ(child.report, std::to_string(CONFIG_BOARD_FOUND));
 }
 
@@ -267,7 +267,7 @@ TEST_P(PaddedConfigurationTest, IsReadUpToTheSizeLimit)
         WriteReport(report, std::to_string(Read().result));
         return 0;
     });
-    ASSERT_TRUE(child.ExitedWith(0)) << (child.exited ? "exit code " : "signal ") << child.code;
+    ASSERT_TRUE(child.ExitedWith(0)) << child.Ending();
     EXPECT_EQ(child.report, std::to_string(row.expected));
 }
 

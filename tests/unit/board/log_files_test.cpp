@@ -306,7 +306,7 @@ TEST_P(LogOutOfRoomTest, LogHoldsTheWholeEntriesThatFit)
     });
     if (child.ExitedWith(NO_SMALL_DISK))
         GTEST_SKIP() << "no tmpfs could be mounted (needs root and mount namespaces)";
-    ASSERT_TRUE(child.ExitedWith(0)) << (child.exited ? "exit code " : "signal ") << child.code;
+    ASSERT_TRUE(child.ExitedWith(0)) << child.Ending();
     EXPECT_EQ(MaskTimestamps(child.report), row.expected);
 }
 

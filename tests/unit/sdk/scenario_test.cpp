@@ -214,7 +214,7 @@ TEST_F(ScenarioTest, FileNestedAsDeepAsTheTagLimitAllowsIsParsedOnAnEightMiBStac
         WriteReport(report, std::to_string(result));
         return 0;
     });
-    ASSERT_TRUE(child.ExitedWith(0)) << (child.exited ? "exit code " : "signal ") << child.code;
+    ASSERT_TRUE(child.ExitedWith(0)) << child.Ending();
     EXPECT_EQ(child.report, std::to_string(TVLO_ERR_SCENARIO));
 }
 
