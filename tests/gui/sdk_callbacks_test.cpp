@@ -80,15 +80,8 @@ tvlo_signal_info_t Signal(uint8_t type, uint32_t value, uint32_t data, uint8_t b
 
 // A window whose event queue takes nothing more: queueing the bus's wake-up
 // for it throws, as an allocation that fails does.
-class FullQueue : public wxEvtHandler {
+class FullQueue : public BusRecorder {
 public:
-    FullQueue()
-    {
-        for (int topic = TOPIC_VIDEO_DETECTED; topic <= TOPIC_SENSORS; ++topic)
-            MessageBus::Get().Subscribe(this, topic);
-    }
-    ~FullQueue() override { MessageBus::Get().Unsubscribe(this); }
-
     void QueueEvent(wxEvent* event) override
     {
         delete event;
