@@ -20,6 +20,7 @@
 
 #include "log_text.h"
 #include "program_run.h"
+#include "scenario_xml.h"
 #include "sdk_error_text.h"
 #include "table_test.h"
 
@@ -148,12 +149,14 @@ TEST_P(HostileFileTest, HasItsOutcomeAndChangesNoOtherFile)
 
 INSTANTIATE_TEST_SUITE_P(Rows, HostileFileTest, testing::ValuesIn(HostileFiles()), CaseName());
 
-// Two boards: board 0 (KVA-150 in slot 3) loads the firmware the row names,
-// board 1 (KVS-310) the sample's.
-const char* const TWO_BOARDS = R"(<Scenario>
-    <Board slot="3" deviceId="0x0202" type="0x18A20002" videoInputs="2"/>
-    <Board slot="5" deviceId="0x0310" type="0x58511974" videoInputs="2"/>
-  </Scenario>)";
+// Two boards: board 0 (KVA-150 in slot 3), with these children, loads the
+// firmware the configuration names for it, board 1 (KVS-310) the sample's.
+std::string TwoBoards(const std::string& firstChildren = "")
+{
+    return SimBoard(R"(slot="3" deviceId="0x0202" type="0x18A20002" videoInputs="2")",
+                    firstChildren) +
+           SimBoard(R"(slot="5" deviceId="0x0310" type="0x58511974" videoInputs="2")");
+}
 
 std::string TwoBoardConfig(const std::string& firstFirmware)
 {
@@ -195,7 +198,7 @@ using HostileFirmwareTest = TableTest<testing::Test, HostileFirmware>;
 TEST_P(HostileFirmwareTest, FailsTheFirmwareLoadAndTheOtherBoardComesUp)
 {
     ProgramRun run;
-    run.SetScenario(TWO_BOARDS);
+    run.SetScenario(ScenarioText(TwoBoards()));
     run.SetConfig(TwoBoardConfig(GetParam().make(run)));
     run.Start();
 
@@ -233,7 +236,7 @@ TEST(FileSizeLimitTest, ProgramComesUpAndEndsThroughFileExit)
 {
     constexpr long LIMIT = 3000;
     ProgramRun run;
-    run.SetScenario(TWO_BOARDS);
+    run.SetScenario(ScenarioText(TwoBoards()));
     run.LimitFileSize(LIMIT);
     run.Start();
 
@@ -269,13 +272,9 @@ TEST_P(LongLibraryTextTest, BoxFitsTheScreenAndTheLogKeepsTheText)
     const std::string piece = GetParam().piece;
     const size_t repeat = (1 << 20) / piece.size();
     ProgramRun run;
-    run.SetScenario("<Scenario><ErrorText code=\"8\" text=\"" + piece + "\" repeat=\"" +
-                    std::to_string(repeat) +
-                    "\"/>"
-                    "<Board slot=\"3\" deviceId=\"0x0202\" type=\"0x18A20002\" "
-                    "videoInputs=\"2\"><Fail call=\"tvlo_upgrade_firmware\" code=\"8\"/></Board>"
-                    "<Board slot=\"5\" deviceId=\"0x0310\" type=\"0x58511974\" "
-                    "videoInputs=\"2\"/></Scenario>");
+    run.SetScenario(ScenarioText(R"(<ErrorText code="8" text=")" + piece + R"(" repeat=")" +
+                                 std::to_string(repeat) + R"("/>)" +
+                                 TwoBoards(R"(<Fail call="tvlo_upgrade_firmware" code="8"/>)")));
     run.Start();
 
     const std::string box = run.WaitForWindow("Error: Load Board Firmware", 10);
