@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "journal_lines.h"
+#include "log_entries.h"
 #include "private_display.h"
 #include "program_run.h"
 #include "scenario_xml.h"
@@ -156,15 +157,12 @@ TEST_P(ExitRequestTest, DisconnectsEveryBoardAndClosesTheLibraryLast)
 
     const std::string log = run.Log("tvloCC_debug.log");
     for (int board = 0; board < boards; ++board) {
-        EXPECT_EQ(CountText(log, "\r\n[TS]: Disconnecting from board " + std::to_string(board) +
-                                     " - process may take a minute, please wait..."),
+        EXPECT_EQ(CountText(log, Entry("Disconnecting from board " + std::to_string(board) +
+                                       " - process may take a minute, please wait...")),
                   1)
             << log;
     }
-    const std::string exiting = "\r\n[TS]: Exiting...";
-    EXPECT_TRUE(log.size() >= exiting.size() &&
-                log.compare(log.size() - exiting.size(), exiting.size(), exiting) == 0)
-        << log;
+    EXPECT_TRUE(EndsWith(log, Entry("Exiting..."))) << log;
 }
 
 INSTANTIATE_TEST_SUITE_P(

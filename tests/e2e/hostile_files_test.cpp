@@ -18,6 +18,7 @@
 #include <string>
 #include <thread>
 
+#include "log_entries.h"
 #include "log_text.h"
 #include "program_run.h"
 #include "scenario_xml.h"
@@ -166,21 +167,6 @@ std::string TwoBoardConfig(const std::string& firstFirmware)
            R"(" D1="1"/>)"
            R"(<Board Value="784" File="@FIRMWARE_DIR@/kvs310_d1.rom" D1="1"/>)"
            R"(</Boards></TalveroConfig>)";
-}
-
-std::string Entry(const std::string& text)
-{
-    return "\r\n[TS]: " + text;
-}
-
-// What board 0's firmware failure writes to the debug log, then board 1's
-// bring-up begins.
-std::string FirmwareFailure(const std::string& libraryText)
-{
-    return Entry(libraryText + ":\nUnable to load firmware to DVR board: KVA-150\n"
-                               "Board 0, PCI Slot: 3\nPlease check whether romable file is in "
-                               "correct path before attempting to run again.") +
-           Entry("Board 1: Querying board info...");
 }
 
 struct HostileFirmware {

@@ -11,6 +11,7 @@
 #include <thread>
 #include <vector>
 
+#include "log_entries.h"
 #include "program_run.h"
 #include "sdk_error_text.h"
 #include "tvlo_sdk.h"
@@ -33,11 +34,6 @@ std::string CloseOutcome(const std::vector<std::string>& journal)
     return "(tvlo_sdk_close was not called)";
 }
 
-std::string Entry(const std::string& text)
-{
-    return "\r\n[TS]: " + text;
-}
-
 bool Contains(const std::vector<std::string>& calls, const std::string& call)
 {
     return std::find(calls.begin(), calls.end(), call) != calls.end();
@@ -46,12 +42,6 @@ bool Contains(const std::vector<std::string>& calls, const std::string& call)
 bool StartsWith(const std::string& text, const std::string& prefix)
 {
     return text.rfind(prefix, 0) == 0;
-}
-
-bool EndsWith(const std::string& text, const std::string& suffix)
-{
-    return text.size() >= suffix.size() &&
-           text.compare(text.size() - suffix.size(), suffix.size(), suffix) == 0;
 }
 
 struct StartupFailure {
@@ -295,13 +285,7 @@ TEST(StartupExitTest, BoardThatFailsIsDroppedWhileTheOthersComeUp)
     EXPECT_EQ(run.CloseThroughFileExit(), 0);
 
     const std::string log = run.Log("tvloCC_debug.log");
-    EXPECT_NE(log.find(Entry(ErrorText(8) +
-                             ":\nUnable to load firmware to DVR board: KVA-150\n"
-                             "Board 0, PCI Slot: 3\nPlease check whether romable file is in "
-                             "correct path before attempting to run again.") +
-                       Entry("Board 1: Querying board info...")),
-              std::string::npos)
-        << log;
+    EXPECT_NE(log.find(FirmwareFailure(ErrorText(8))), std::string::npos) << log;
     // The one kept board is list position 0 and library board 1.
     EXPECT_TRUE(EndsWith(log, Entry("Disconnecting from board 0 - process may take a minute, "
                                     "please wait... Success") +
