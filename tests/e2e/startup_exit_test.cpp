@@ -13,6 +13,7 @@
 
 #include "log_entries.h"
 #include "program_run.h"
+#include "scenario_xml.h"
 #include "sdk_error_text.h"
 #include "tvlo_sdk.h"
 
@@ -246,11 +247,11 @@ TEST(StartupExitTest, NormalRunClosedThroughFileExit)
 TEST(StartupExitTest, AsManyBoardsAsAnyMachineHoldsAreAllBroughtUp)
 {
     const int boards = 256;
-    std::string scenario = "<Scenario>";
+    std::string elements;
     for (int i = 0; i < boards; ++i)
-        scenario += R"(<Board videoInputs="1"/>)";
+        elements += SimBoard(R"(videoInputs="1")");
     ProgramRun run;
-    run.SetScenario(scenario + "</Scenario>");
+    run.SetScenario(ScenarioText(elements));
     run.Start();
 
     ASSERT_FALSE(run.WaitForWindow("tVLO Control Center").empty());
