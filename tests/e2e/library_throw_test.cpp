@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "journal_lines.h"
+#include "log_entries.h"
 #include "private_display.h"
 #include "program_run.h"
 #include "scenario_xml.h"
@@ -81,11 +82,6 @@ private:
 ThrowCase Throw(const std::string& call, Phase phase)
 {
     return {call, phase, {}, "", "", "", ""};
-}
-
-std::string Entry(const std::string& text)
-{
-    return "\r\n[TS]: " + text;
 }
 
 // The library's text for a call that failed plainly.
