@@ -28,6 +28,10 @@ const int MAX_BOARD_COUNT = 256;
 // are a line or two; a longer one is cut here and ends in an ellipsis, as a
 // box of a megabyte would take seconds to lay out and outgrow the screen.
 const size_t MAX_SHOWN_LIBRARY_TEXT = 1000;
+// The most lines of a library text a window shows: every line break makes
+// the box a line higher, so a text of short lines outgrows the screen long
+// before its characters run out.
+const size_t MAX_SHOWN_LIBRARY_LINES = 20;
 // A box breaks its lines only between words, so a run of this many
 // characters without a blank gets an invisible break opportunity (a zero
 // width space) after it: a long "word" would make the box wider than the
@@ -49,11 +53,38 @@ wxString WithBreakOpportunities(const wxString& text)
     return broken;
 }
 
+// The characters with which a label starts a new line: line feed, carriage
+// return (CR LF counts once), vertical tab, form feed, next line, line
+// separator and paragraph separator.
+bool StartsNewLine(wxUniChar c)
+{
+    return c == '\n' || c == '\r' || c == '\v' || c == '\f' || c == 0x85 || c == 0x2028 ||
+           c == 0x2029;
+}
+
+// The length of the text's first MAX_SHOWN_LIBRARY_LINES lines, without the
+// line break after the last of them.
+size_t LengthOfShownLines(const wxString& text)
+{
+    size_t lines = 1;
+    for (size_t i = 0; i < text.length(); ++i) {
+        if (!StartsNewLine(text[i]))
+            continue;
+        if (lines == MAX_SHOWN_LIBRARY_LINES)
+            return i;
+        ++lines;
+        if (text[i] == '\r' && i + 1 < text.length() && text[i + 1] == '\n')
+            ++i;
+    }
+    return text.length();
+}
+
 wxString ShownLibraryText(const wxString& text)
 {
-    if (text.length() <= MAX_SHOWN_LIBRARY_TEXT)
-        return WithBreakOpportunities(text);
-    return WithBreakOpportunities(text.Left(MAX_SHOWN_LIBRARY_TEXT)) + wxUniChar(0x2026); // "…"
+    const wxString start = text.Left(MAX_SHOWN_LIBRARY_TEXT);
+    const size_t length = LengthOfShownLines(start);
+    const wxString shown = WithBreakOpportunities(start.Left(length));
+    return length < text.length() ? shown + wxUniChar(0x2026) : shown; // "…"
 }
 
 // What the user is told about a board that failed its bring-up: the box and
@@ -65,28 +96,27 @@ struct BoardFailureMessage {
     wxString caption;
 };
 
-// The library's text for the failing call, ":\n", then what went wrong at
-// the stage where the bring-up stopped.
-BoardFailureMessage DescribeBoardFailure(const TalveroBoard& board, int index,
-                                         const OpenResult& result)
+// What went wrong at the stage where the bring-up stopped, naming the board
+// by name: the text and the caption.
+BoardFailureMessage DescribeStage(const TalveroBoard& board, const wxString& name, int index,
+                                  int stage)
 {
     BoardFailureMessage message;
     const wxString slotLine =
         wxString::Format(_("\nBoard %d, PCI Slot: "), index) + board.GetPciSlotText();
-    switch (result.stage) {
+    switch (stage) {
     case OPEN_STAGE_PCI:
         message.text =
             wxString::Format(_("Unable to communicate with board with DVR board: %d "), index);
         message.caption = _("Error: PCI Communication");
         break;
     case OPEN_STAGE_CONNECT:
-        message.text = _("Unable to connect to DVR board: ") + board.GetBoardName() + slotLine +
+        message.text = _("Unable to connect to DVR board: ") + name + slotLine +
                        "\nPlease check connections and drivers before attempting to run again.";
         message.caption = _("Error: Board Connection");
         break;
     case OPEN_STAGE_FIRMWARE:
-        message.text = _("Unable to load firmware to DVR board: ") + board.GetBoardName() +
-                       slotLine +
+        message.text = _("Unable to load firmware to DVR board: ") + name + slotLine +
                        _("\nPlease check whether romable file is in correct path before "
                          "attempting to run again.");
         message.caption = _("Error: Load Board Firmware");
@@ -112,8 +142,21 @@ BoardFailureMessage DescribeBoardFailure(const TalveroBoard& board, int index,
         message.caption = _("Error: Board Communication");
         break;
     }
+    return message;
+}
+
+// The library's text for the failing call, ":\n", then what went wrong at
+// the stage where the bring-up stopped. The debug log gets the outside texts
+// in it (the library's text, a configured board name) on one line.
+BoardFailureMessage DescribeBoardFailure(const TalveroBoard& board, int index,
+                                         const OpenResult& result)
+{
+    const wxString name = board.GetBoardName();
+    BoardFailureMessage message = DescribeStage(board, name, index, result.stage);
+    const wxString loggedStage =
+        DescribeStage(board, OutsideTextForLog(name), index, result.stage).text;
     const wxString libraryText = SdkErrorText(result.code);
-    message.loggedText = libraryText + ":\n" + message.text;
+    message.loggedText = OutsideTextForLog(libraryText) + ":\n" + loggedStage;
     message.text = ShownLibraryText(libraryText) + ":\n" + message.text;
     return message;
 }

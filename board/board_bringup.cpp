@@ -111,9 +111,10 @@ tvlo_err_t TalveroBoard::ReadPciAttributes()
     LogNewEntry(wxString::Format(
         _("pci_attributes:   slot_num=%lu, board_type=0x%08x, serial_num=%s, vendor_id=0x%04x, "
           "device_id=0x%04x, sub_vendor=0x%04x, sub_id=0x%04x\n"),
-        static_cast<unsigned long>(static_cast<uint32_t>(m_pciSlot)), m_boardType, m_serialNumber,
-        static_cast<unsigned>(attrib.vendor_id), static_cast<unsigned>(attrib.device_id),
-        static_cast<unsigned>(attrib.sub_vendor), static_cast<unsigned>(attrib.sub_id)));
+        static_cast<unsigned long>(static_cast<uint32_t>(m_pciSlot)), m_boardType,
+        OutsideTextForLog(m_serialNumber), static_cast<unsigned>(attrib.vendor_id),
+        static_cast<unsigned>(attrib.device_id), static_cast<unsigned>(attrib.sub_vendor),
+        static_cast<unsigned>(attrib.sub_id)));
     return TVLO_ERR_NONE;
 }
 
@@ -133,7 +134,7 @@ void TalveroBoard::ApplySdkSettings()
 
 tvlo_err_t TalveroBoard::LoadFirmware()
 {
-    LogNewEntry(m_firmwareFile);
+    LogNewEntry(OutsideTextForLog(m_firmwareFile));
     const wxString text = wxString::Format(_("Board %d: Loading Firmware..."), m_boardIndex);
     MessageBus::Get().PostProgress(text, PROGRESS_NEW_LINE);
 

@@ -6,5 +6,5 @@
 
 void LogSdkError(tvlo_err_t code, bool continueLine, const wxString& name, const wxString& callName)
 {
-    WriteLog(callName + ": " + SdkErrorText(code), continueLine, name);
+    WriteLog(callName + ": " + OutsideTextForLog(SdkErrorText(code)), continueLine, name);
 }

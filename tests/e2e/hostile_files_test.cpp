@@ -251,15 +251,15 @@ struct LongLibraryText {
 
 using LongLibraryTextTest = TableTest<testing::Test, LongLibraryText>;
 
-// A library text of a megabyte: the box shows its first 1000 characters and
-// fits the screen; the debug log keeps the text whole.
+// A library text of a megabyte: the box shows its start and lies on the
+// screen, its OK button within reach; the debug log keeps the text whole, its
+// line breaks written as blanks, so that no line of it passes for an entry.
 TEST_P(LongLibraryTextTest, BoxFitsTheScreenAndTheLogKeepsTheText)
 {
     const std::string piece = GetParam().piece;
     const size_t repeat = (1 << 20) / piece.size();
     ProgramRun run;
-    run.SetScenario(ScenarioText(R"(<ErrorText code="8" text=")" + piece + R"(" repeat=")" +
-                                 std::to_string(repeat) + R"("/>)" +
+    run.SetScenario(ScenarioText(SimErrorText(8, piece, repeat) +
                                  TwoBoards(R"(<Fail call="tvlo_upgrade_firmware" code="8"/>)")));
     run.Start();
 
@@ -273,20 +273,29 @@ TEST_P(LongLibraryTextTest, BoxFitsTheScreenAndTheLogKeepsTheText)
     int x = 0, y = 0, width = 0, height = 0;
     geometry >> x >> y >> width >> height;
     EXPECT_GT(width, 0);
-    EXPECT_LE(width, screenWidth);
-    EXPECT_LE(height, screenHeight);
+    EXPECT_GE(x, 0);
+    EXPECT_GE(y, 0);
+    EXPECT_LE(x + width, screenWidth);
+    EXPECT_LE(y + height, screenHeight);
 
     ASSERT_TRUE(run.AnswerMessageBox("Error: Load Board Firmware"));
     EXPECT_EQ(run.CloseThroughFileExit(), 0);
     std::string whole;
     for (size_t i = 0; i < repeat; ++i)
         whole += piece;
-    EXPECT_NE(run.Log("tvloCC_debug.log").find(FirmwareFailure(whole)), std::string::npos);
+    // The masked log masks the text's time stamps too.
+    EXPECT_NE(run.Log("tvloCC_debug.log")
+                  .find(MaskTimestamps(FirmwareFailure(WithLineBreaksAsBlanks(whole)))),
+              std::string::npos);
+    const std::string log = ReadFile(run.Folder().Home() / "tvloCC_debug.log");
+    EXPECT_EQ(log.find("\n[01/01/99 00:00:00]"), std::string::npos);
 }
 
-INSTANTIATE_TEST_SUITE_P(Texts, LongLibraryTextTest,
-                         testing::Values(LongLibraryText{"Sentences", "The firmware is lost. "},
-                                         LongLibraryText{"OneWord", "x"}),
-                         CaseName());
+INSTANTIATE_TEST_SUITE_P(
+    Texts, LongLibraryTextTest,
+    testing::Values(LongLibraryText{"Sentences", "The firmware is lost. "},
+                    LongLibraryText{"OneWord", "x"}, LongLibraryText{"LineBreaks", "\n"},
+                    LongLibraryText{"FakeEntries", "Lost.\r\n[01/01/99 00:00:00]: Exiting..."}),
+    CaseName());
 
 } // namespace

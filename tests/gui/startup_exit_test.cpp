@@ -16,6 +16,7 @@
 
 #include "gui_test.h"
 #include "journal_lines.h"
+#include "log_text.h"
 #include "mainframe_test_access.h"
 #include "message_bus.h"
 #include "progress_dlg.h"
@@ -249,28 +250,61 @@ INSTANTIATE_TEST_SUITE_P(
                                     "to reinstall tvlo application(s)."}),
     CaseName());
 
+// A configured name is a text from outside: the box shows it as it is, the
+// failure's log entry with its line break as a blank.
+TEST_F(StartupExitTest, ConfiguredNameKeepsTheFailureEntryOnItsOwnLines)
+{
+    RunFolder().WriteConfiguration(
+        R"(<TalveroConfig DefaultVideoStandard="PAL"><Boards>)"
+        R"(<Board Value="514" File="@FIRMWARE_DIR@/kva150_d1.rom" D1="1" Name="Cam&#13;&#10;One"/>)"
+        R"(<Board Value="784" File="@FIRMWARE_DIR@/kvs310_d1.rom" D1="1"/>)"
+        R"(<Board Value="592" File="@FIRMWARE_DIR@/kva250_d1.rom" D1="1"/>)"
+        R"(</Boards></TalveroConfig>)");
+    UseScenario(ThreeBoards("", R"(<Fail call="tvlo_get_board_config" code="7"/>)"));
+    Discover();
+
+    const std::string advice =
+        "\nBoard 0, PCI Slot: 3\nPlease check connections and drivers before attempting to run "
+        "again.";
+    ASSERT_EQ(gui_test::MessageBoxes().size(), 1u);
+    EXPECT_EQ(gui_test::MessageBoxes()[0].message,
+              ErrorText(7) + ":\nUnable to connect to DVR board: Cam\r\nOne" + advice);
+    const std::string log = ReadFile(RunFolder().Home() / "tvloCC_debug.log");
+    EXPECT_NE(
+        log.find("]: " + ErrorText(7) + ":\nUnable to connect to DVR board: Cam  One" + advice),
+        std::string::npos)
+        << log;
+}
+
 struct LongLibraryText {
     const char* name;
-    const char* piece; // repeated to a megabyte
+    const char* piece;  // repeated to a megabyte
+    size_t shownLength; // how much of the text the box shows before the ellipsis
 
     friend void PrintTo(const LongLibraryText& row, std::ostream* out) { *out << row.name; }
 };
 
 using LongLibraryTextTest = TableTest<StartupExitTest, LongLibraryText>;
 
+// A time stamp that a library text holds after a line break.
+const std::string FAKE_TIMESTAMP = "[01/01/99 00:00:00]";
+
 // A box of a megabyte would take seconds to lay out and outgrow the screen:
-// it shows the first 1000 characters of the library's text and an ellipsis,
-// with invisible break opportunities (zero width spaces) in long runs without
-// a blank; the debug log keeps the text whole.
+// it shows the start of the library's text, at most 1000 characters and 20
+// lines, and an ellipsis. An invisible break opportunity (a zero width space)
+// follows a run of 60 characters without a blank, and nothing else. The
+// debug log keeps the text whole, its line breaks written as blanks, so that
+// no line of it passes for an entry.
 TEST_P(LongLibraryTextTest, BoxShowsTheStartOfTheTextAndTheLogAllOfIt)
 {
-    const std::string piece = GetParam().piece;
+    const LongLibraryText& row = GetParam();
+    const std::string piece = row.piece;
     const size_t repeat = (1 << 20) / piece.size();
     std::string text;
     for (size_t i = 0; i < repeat; ++i)
         text += piece;
-    UseScenario("<ErrorText code=\"8\" text=\"" + piece + "\" repeat=\"" + std::to_string(repeat) +
-                "\"/>" + ThreeBoards("", R"(<Fail call="tvlo_upgrade_firmware" code="8"/>)"));
+    UseScenario(SimErrorText(8, piece, repeat) +
+                ThreeBoards("", R"(<Fail call="tvlo_upgrade_firmware" code="8"/>)"));
     Discover();
 
     const std::string stageText = ":\nUnable to load firmware to DVR board: KVA-150\nBoard 0, PCI "
@@ -280,24 +314,35 @@ TEST_P(LongLibraryTextTest, BoxShowsTheStartOfTheTextAndTheLogAllOfIt)
     std::wstring shown = gui_test::MessageBoxes()[0].message.ToStdWstring();
     size_t longestRun = 0;
     for (size_t i = 0, run = 0; i < shown.size(); ++i) {
+        if (shown[i] == 0x200B) {
+            EXPECT_EQ(run, 60u) << "a zero width space at " << i;
+        }
         run = (shown[i] == L' ' || shown[i] == L'\n' || shown[i] == 0x200B) ? 0 : run + 1;
         longestRun = std::max(longestRun, run);
     }
     EXPECT_LE(longestRun, 60u);
     shown.erase(std::remove(shown.begin(), shown.end(), wchar_t(0x200B)), shown.end());
-    EXPECT_EQ(wxString(shown).utf8_string(), text.substr(0, 1000) + "\u2026" + stageText);
+    EXPECT_EQ(wxString(shown).utf8_string(),
+              text.substr(0, row.shownLength) + "\u2026" + stageText);
     // The message's entry: the whole text before the stage's text.
     const std::string log = ReadFile(RunFolder().Home() / "tvloCC_debug.log");
+    const std::string logged = WithLineBreaksAsBlanks(text);
     const size_t stage = log.find(stageText);
     ASSERT_NE(stage, std::string::npos);
-    ASSERT_GE(stage, text.size() + 8);
-    EXPECT_EQ(log.compare(stage - text.size() - 3, text.size() + 3, "]: " + text), 0);
+    ASSERT_GE(stage, logged.size() + 8);
+    EXPECT_EQ(log.compare(stage - logged.size() - 3, logged.size() + 3, "]: " + logged), 0);
+    EXPECT_EQ(log.find("\n" + FAKE_TIMESTAMP), std::string::npos);
 }
 
-INSTANTIATE_TEST_SUITE_P(Texts, LongLibraryTextTest,
-                         testing::Values(LongLibraryText{"Sentences", "The firmware is lost. "},
-                                         LongLibraryText{"OneWord", "x"}),
-                         CaseName());
+INSTANTIATE_TEST_SUITE_P(
+    Texts, LongLibraryTextTest,
+    testing::Values(LongLibraryText{"Sentences", "The firmware is lost. ", 1000},
+                    LongLibraryText{"OneWord", "x", 1000},
+                    // Twenty lines of six characters, the last without its line break.
+                    LongLibraryText{"LineBreaks", "Lost.\n", 19 * 6 + 5},
+                    // Each piece starts a line; CR LF is one line break.
+                    LongLibraryText{"FakeEntries", "\r\n[01/01/99 00:00:00]: x", 19 * 24}),
+    CaseName());
 
 TEST_F(StartupExitTest, ExitSequenceHandsBackCallbacksThenBoardsThenLibraryOnce)
 {

@@ -67,3 +67,12 @@ std::vector<std::string> LogEntries(const std::string& log)
     }
     return entries;
 }
+
+std::string WithLineBreaksAsBlanks(std::string text)
+{
+    for (char& c : text) {
+        if (c == '\r' || c == '\n')
+            c = ' ';
+    }
+    return text;
+}

@@ -18,4 +18,7 @@ std::string MaskedLog(const std::vector<std::string>& entries);
 // entry without a timestamp fails the running test and is left out.
 std::vector<std::string> LogEntries(const std::string& log);
 
+// A text from outside as the logs carry it: every CR and LF a blank.
+std::string WithLineBreaksAsBlanks(std::string text);
+
 #endif // TVLO_TESTS_LOG_TEXT_H

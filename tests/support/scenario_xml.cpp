@@ -39,6 +39,36 @@ std::string SimBoard(const std::string& attributes, const std::string& children,
     return board + ">" + children + "</Board>\n";
 }
 
+std::string SimErrorText(int code, const std::string& text, size_t repeat)
+{
+    // A parser makes a line break in an attribute a blank; a character
+    // reference keeps it.
+    std::string escaped;
+    for (const char c : text) {
+        switch (c) {
+        case '\r':
+            escaped += "&#13;";
+            break;
+        case '\n':
+            escaped += "&#10;";
+            break;
+        case '&':
+            escaped += "&amp;";
+            break;
+        case '<':
+            escaped += "&lt;";
+            break;
+        case '"':
+            escaped += "&quot;";
+            break;
+        default:
+            escaped += c;
+        }
+    }
+    return "<ErrorText code=\"" + std::to_string(code) + "\" text=\"" + escaped + "\" repeat=\"" +
+           std::to_string(repeat) + "\"/>";
+}
+
 std::string ScenarioText(const std::string& elements)
 {
     return "<Scenario>\n" + elements + "</Scenario>\n";

@@ -4,6 +4,7 @@
 #ifndef TVLO_TESTS_SCENARIO_XML_H
 #define TVLO_TESTS_SCENARIO_XML_H
 
+#include <cstddef>
 #include <map>
 #include <string>
 
@@ -15,6 +16,10 @@ using SimAttributes = std::map<std::string, std::string>;
 // children. Attribute text that is not of that form fails the running test.
 std::string SimBoard(const std::string& attributes, const std::string& children = "",
                      const SimAttributes& defaults = {});
+
+// An <ErrorText> element: the library's text for code is text, repeat times
+// over. The text is written as XML keeps it, line breaks and all.
+std::string SimErrorText(int code, const std::string& text, size_t repeat);
 
 // The text of a scenario file: the elements inside <Scenario>.
 std::string ScenarioText(const std::string& elements);

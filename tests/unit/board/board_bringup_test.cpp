@@ -410,6 +410,8 @@ TEST_F(BringUpTest, PciIdentityEdgeValues)
     EXPECT_EQ(board.GetPciSlotText(), "-1");
 }
 
+// The library is asked all the same, so that its own text tells what it
+// makes of the path.
 TEST_F(BringUpTest, MissingFirmwareFileFailsTheFirmwareStage)
 {
     StartOneBoard();
@@ -418,6 +420,9 @@ TEST_F(BringUpTest, MissingFirmwareFileFailsTheFirmwareStage)
     const OpenResult result = board.Open(0);
     EXPECT_EQ(result.stage, OPEN_STAGE_FIRMWARE);
     EXPECT_NE(result.code, 0);
+    const std::vector<std::string> loads = JournalLines("tvlo_upgrade_firmware");
+    ASSERT_EQ(loads.size(), 1u);
+    EXPECT_NE(loads[0].find("\"" + FirmwarePath() + "\""), std::string::npos) << loads[0];
 }
 
 TEST_F(BringUpTest, EveryBoardHandsTheLibraryItsSettingsAgain)
@@ -469,4 +474,30 @@ TEST_F(BringUpTest, OutsideTextsAreWrittenAsTheyAre)
     const std::vector<std::string> loads = JournalLines("tvlo_upgrade_firmware");
     ASSERT_EQ(loads.size(), 1u);
     EXPECT_NE(loads[0].find(deep + "/kva150.bin\""), std::string::npos);
+}
+
+TEST_F(BringUpTest, LineBreaksInOutsideTextsAreLoggedAsBlanks)
+{
+    // A line break in the firmware path or the serial number, followed by a
+    // time stamp, would start a line that reads as an entry of its own.
+    const std::string folder = Root() + "/fw\r\n[01/01/99 00:00:00]: x";
+    std::filesystem::create_directories(folder);
+    const std::string firmware = folder + "/kva150.bin";
+    WriteFile(firmware, "image");
+    WriteConfig(ConfigWithEntry("Value=\"514\" D1=\"1\" File=\"" + Root() +
+                                "/fw&#13;&#10;[01/01/99 00:00:00]: x/kva150.bin\""));
+    WriteScenario(SimBoard("serial=\"S&#13;&#10;[01/01/99\"", "", TWO_INPUT_BOARD));
+    StartSdk();
+
+    TalveroBoard board;
+    ASSERT_EQ(board.Open(0).stage, OPEN_STAGE_OK);
+    EXPECT_EQ(board.GetFirmwarePath().utf8_string(), firmware);
+    EXPECT_EQ(board.GetSerialNumber(), "S\r\n[01/01/99");
+    const std::string log = DebugLog();
+    EXPECT_NE(log.find("serial_num=S  [01/01/99, vendor_id"), std::string::npos) << log;
+    EXPECT_NE(log.find("\r\n[TS]: " + MaskTimestamps(WithLineBreaksAsBlanks(firmware)) +
+                       "\r\n[TS]: Board 0: Loading Firmware... Success"),
+              std::string::npos)
+        << log;
+    EXPECT_EQ(ReadFile(DebugLogPath()).find("\n[01/01/99"), std::string::npos);
 }
