@@ -89,7 +89,7 @@ wxString ShownLibraryText(const wxString& text)
 
 // What the user is told about a board that failed its bring-up: the box and
 // the progress window show text, the debug log keeps loggedText, in which the
-// library's text stands whole.
+// library's text stands whole (its line breaks written as blanks).
 struct BoardFailureMessage {
     wxString text;
     wxString loggedText;
