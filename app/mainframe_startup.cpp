@@ -146,8 +146,9 @@ BoardFailureMessage DescribeStage(const TalveroBoard& board, const wxString& nam
 }
 
 // The library's text for the failing call, ":\n", then what went wrong at
-// the stage where the bring-up stopped. The debug log gets the outside texts
-// in it (the library's text, a configured board name) on one line.
+// the stage where the bring-up stopped. In the debug log's copy the outside
+// texts in it (the library's text, a configured board name) have their line
+// breaks written as blanks; the message's own line breaks stay.
 BoardFailureMessage DescribeBoardFailure(const TalveroBoard& board, int index,
                                          const OpenResult& result)
 {
