@@ -25,9 +25,9 @@ bool ExitRequested();
 void IgnoreLaterExitSignals();
 
 // The window that an exit signal closes, once the main event loop runs it; a
-// signal that came after the discovery, before this call, is acted on then. A signal
-// that comes while a modal dialog runs its own loop ends that dialog first.
-// Only the first request closes the window; later ones change nothing.
+// signal that came after the discovery, before this call, is acted on then.
+// A signal that comes while a modal dialog runs its own loop ends that
+// dialog first.
 void CloseOnExitRequest(wxTopLevelWindow* window);
 
 // The main window whose boards and library are let go of (without touching a

@@ -63,15 +63,14 @@ std::string Scenario(const ExitRequestCase& row)
         const std::string firstFails =
             row.when == When::FAILING_LOAD ? R"(<Fail call="tvlo_upgrade_firmware"/>)" : "";
         return ScenarioText(
-            SimBoard(R"(slot="2" )" + kva150,
-                     R"(<Delay call="tvlo_upgrade_firmware" times="1" )" + slowly + "/>" +
-                         firstFails) +
+            SimBoard(R"(slot="2" )" + kva150, R"(<Delay call="tvlo_upgrade_firmware" times="1" )" +
+                                                  slowly + "/>" + firstFails) +
             SimBoard(R"(slot="7" )" + kva150, R"(<Fail call="tvlo_upgrade_firmware"/>)") +
             otherBoard);
     }
-    return ScenarioText(
-        SimBoard(R"(slot="2" )" + kva150, R"(<Delay call="tvlo_board_disconnect" )" + slowly + "/>") +
-        otherBoard);
+    return ScenarioText(SimBoard(R"(slot="2" )" + kva150,
+                                 R"(<Delay call="tvlo_board_disconnect" )" + slowly + "/>") +
+                        otherBoard);
 }
 
 // The boards that come up: the discovery rows stop after board 0.
@@ -243,24 +242,23 @@ TEST_P(ExitRequestTest, DisconnectsEveryBoardAndClosesTheLibraryLast)
 
 INSTANTIATE_TEST_SUITE_P(
     Requests, ExitRequestTest,
-    testing::Values(ExitRequestCase{"SigtermWhilePreviewing", SIGTERM, When::PREVIEWING},
-                    ExitRequestCase{"SigintWhilePreviewing", SIGINT, When::PREVIEWING},
-                    ExitRequestCase{"SighupWhilePreviewing", SIGHUP, When::PREVIEWING},
-                    // As after nohup: the program stays until File, Exit.
-                    ExitRequestCase{"SighupIgnoredAtStart", SIGHUP, When::PREVIEWING, 2, true},
-                    ExitRequestCase{"SigtermDuringASlowDisconnect", SIGTERM, When::DISCONNECTING},
-                    // Board 0 comes up; boards 1 and 2 are not tried.
-                    ExitRequestCase{"SigtermDuringTheFirstFirmwareLoad", SIGTERM,
-                                    When::DISCOVERING},
-                    // Asked to end, the program did not fail: status 0, and no box.
-                    ExitRequestCase{"SigtermDuringAFailingFirmwareLoad", SIGTERM,
-                                    When::FAILING_LOAD},
-                    // Board 1's box ends as OK would; board 2 is not tried.
-                    ExitRequestCase{"SigtermWithAStartupBoxOpen", SIGTERM, When::FIRMWARE_BOX},
-                    // The box is ended; the window then closes in the main loop.
-                    ExitRequestCase{"SigtermWithTheAboutBoxOpen", SIGTERM, When::ABOUT_BOX},
-                    ExitRequestCase{"DisplayEndsWhilePreviewing", 0, When::PREVIEWING},
-                    ExitRequestCase{"DisplayEndsDuringASlowDisconnect", 0, When::DISCONNECTING}),
+    testing::Values(
+        ExitRequestCase{"SigtermWhilePreviewing", SIGTERM, When::PREVIEWING},
+        ExitRequestCase{"SigintWhilePreviewing", SIGINT, When::PREVIEWING},
+        ExitRequestCase{"SighupWhilePreviewing", SIGHUP, When::PREVIEWING},
+        // As after nohup: the program stays until File, Exit.
+        ExitRequestCase{"SighupIgnoredAtStart", SIGHUP, When::PREVIEWING, 2, true},
+        ExitRequestCase{"SigtermDuringASlowDisconnect", SIGTERM, When::DISCONNECTING},
+        // Board 0 comes up; boards 1 and 2 are not tried.
+        ExitRequestCase{"SigtermDuringTheFirstFirmwareLoad", SIGTERM, When::DISCOVERING},
+        // Asked to end, the program did not fail: status 0, and no box.
+        ExitRequestCase{"SigtermDuringAFailingFirmwareLoad", SIGTERM, When::FAILING_LOAD},
+        // Board 1's box ends as OK would; board 2 is not tried.
+        ExitRequestCase{"SigtermWithAStartupBoxOpen", SIGTERM, When::FIRMWARE_BOX},
+        // The box is ended; the window then closes in the main loop.
+        ExitRequestCase{"SigtermWithTheAboutBoxOpen", SIGTERM, When::ABOUT_BOX},
+        ExitRequestCase{"DisplayEndsWhilePreviewing", 0, When::PREVIEWING},
+        ExitRequestCase{"DisplayEndsDuringASlowDisconnect", 0, When::DISCONNECTING}),
     CaseName());
 
 // The GUI thread waits for a library call that takes half a minute, so the
@@ -279,11 +277,11 @@ TEST_P(SecondExitRequestTest, EndsTheProcessWithTheSignal)
     EXPECT_EQ(run_.WaitForExit(), 128 + row.signal);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Requests, SecondExitRequestTest,
-    testing::Values(ExitRequestCase{"SigintDuringAStuckDisconnect", SIGINT, When::DISCONNECTING, 30},
-                    ExitRequestCase{"SigtermDuringAStuckFirmwareLoad", SIGTERM, When::DISCOVERING,
-                                    30}),
-    CaseName());
+INSTANTIATE_TEST_SUITE_P(Requests, SecondExitRequestTest,
+                         testing::Values(ExitRequestCase{"SigintDuringAStuckDisconnect", SIGINT,
+                                                         When::DISCONNECTING, 30},
+                                         ExitRequestCase{"SigtermDuringAStuckFirmwareLoad", SIGTERM,
+                                                         When::DISCOVERING, 30}),
+                         CaseName());
 
 } // namespace
