@@ -1,12 +1,17 @@
-// exit_requests.cpp - exit signals through GLib's main loop, and the lost
-// display through Xlib's IO error handler.
+// exit_requests.cpp - exit signals through a handler that wakes GLib's main
+// loop, and the lost display through Xlib's IO error handler.
 #include "exit_requests.h"
 
+#include <fcntl.h>
 #include <gdk/gdkx.h>
 #include <glib-unix.h>
+#include <gtk/gtk.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <cerrno>
 #include <csignal>
+#include <memory>
 
 #include <wx/app.h>
 #include <wx/dialog.h>
@@ -17,6 +22,45 @@
 #include "mainframe.h"
 
 namespace {
+
+// What the signal handler knows of the requests; it may only use atomics
+// that need no lock.
+enum ExitSignalState : int {
+    NO_REQUEST,      // no exit signal came yet
+    REQUEST_PENDING, // one came, and the exit sequence has not ended yet
+    EXIT_DONE,       // the exit sequence has ended: a signal changes nothing
+};
+std::atomic<int> s_signalState{NO_REQUEST};
+static_assert(std::atomic<int>::is_always_lock_free);
+
+// The handler wakes GLib's main context through this pipe: [0] is watched,
+// [1] written.
+int s_wakeUpPipe[2] = {-1, -1};
+
+// Runs on whichever thread the signal hits, at any moment, also while the
+// GUI thread blocks in the board library or on the X server: nothing but
+// async-signal-safe calls. A second request ends the process with the
+// signal's default action, as a second Ctrl+C or a service manager's kill
+// after its stop expects.
+void OnExitSignalCaught(int signal)
+{
+    const int savedErrno = errno;
+    int state = NO_REQUEST;
+    if (s_signalState.compare_exchange_strong(state, REQUEST_PENDING)) {
+        const char wakeUp = 0;
+        // A failed write leaves the request unseen by the loop; a second
+        // signal still ends the process.
+        [[maybe_unused]] const ssize_t written = write(s_wakeUpPipe[1], &wakeUp, 1);
+    }
+    else if (state == REQUEST_PENDING) {
+        struct sigaction byDefault = {};
+        byDefault.sa_handler = SIG_DFL;
+        sigaction(signal, &byDefault, nullptr);
+        // Blocked while the handler runs; delivered as it returns.
+        raise(signal);
+    }
+    errno = savedErrno;
+}
 
 // How often a request that cannot be acted on yet (a modal dialog is still
 // ending) is tried again.
@@ -81,13 +125,29 @@ void ActOnRequest()
     s_request.retry = g_timeout_add(RETRY_INTERVAL_MS, OnRetry, nullptr);
 }
 
-// GLib calls this from the main context, in whatever loop runs it: the main
-// loop, a modal dialog's, or a message box's during the discovery (where it
-// is only remembered). The source stays, so a later signal is caught too and
-// changes nothing.
-gboolean OnExitSignal(gpointer)
+// A start-up box is GTK's own message dialog, not among wxWidgets' windows;
+// it runs its own loop until it gets a response.
+void EndMessageBoxes()
 {
+    const std::unique_ptr<GList, decltype(&g_list_free)> windows(gtk_window_list_toplevels(),
+                                                                 g_list_free);
+    for (GList* node = windows.get(); node != nullptr; node = node->next) {
+        if (GTK_IS_MESSAGE_DIALOG(node->data))
+            gtk_dialog_response(GTK_DIALOG(node->data), GTK_RESPONSE_OK);
+    }
+}
+
+// GLib calls this from the main context, in whatever loop runs it: the main
+// loop, a modal dialog's, or a start-up box's during the discovery (which
+// ends the box as OK would, and then brings up no further board). The
+// source stays: the handler writes once, so nothing comes later.
+gboolean OnExitSignal(gint pipe, GIOCondition, gpointer)
+{
+    char wakeUps[16];
+    while (read(pipe, wakeUps, sizeof wakeUps) > 0) {
+    }
     s_request.requested = true;
+    EndMessageBoxes();
     if (s_window)
         ActOnRequest();
     return G_SOURCE_CONTINUE;
@@ -128,8 +188,38 @@ void HookDisplayLoss()
 
 void CatchExitSignals()
 {
-    for (const int signal : {SIGTERM, SIGINT, SIGHUP})
-        g_unix_signal_add(signal, OnExitSignal, nullptr);
+    // Without the pipe the signals keep their default action.
+    if (!g_unix_open_pipe(s_wakeUpPipe, FD_CLOEXEC, nullptr))
+        return;
+    for (const int end : s_wakeUpPipe)
+        g_unix_set_fd_nonblocking(end, TRUE, nullptr);
+    g_unix_fd_add(s_wakeUpPipe[0], G_IO_IN, OnExitSignal, nullptr);
+
+    struct sigaction caught = {};
+    caught.sa_handler = OnExitSignalCaught;
+    caught.sa_flags = SA_RESTART;
+    sigemptyset(&caught.sa_mask);
+    const int exitSignals[] = {SIGTERM, SIGINT, SIGHUP};
+    for (const int signal : exitSignals)
+        sigaddset(&caught.sa_mask, signal);
+    for (const int signal : exitSignals) {
+        // A signal the parent left ignored (nohup, a shell's background job)
+        // is meant to pass the program by.
+        struct sigaction inherited = {};
+        sigaction(signal, nullptr, &inherited);
+        if (inherited.sa_handler != SIG_IGN)
+            sigaction(signal, &caught, nullptr);
+    }
+}
+
+bool ExitRequested()
+{
+    return s_signalState.load() == REQUEST_PENDING;
+}
+
+void IgnoreLaterExitSignals()
+{
+    s_signalState.store(EXIT_DONE);
 }
 
 void CloseOnExitRequest(wxTopLevelWindow* window)

@@ -8,16 +8,26 @@
 class Mainframe;
 class wxTopLevelWindow;
 
-// From now on SIGTERM, SIGINT and SIGHUP no longer end the process: each is
-// remembered and acted on in the event loop (see CloseOnExitRequest). Call
-// before the GUI library starts, so that a signal during the start-up
-// discovery is not lost.
+// From now on the first of SIGTERM, SIGINT and SIGHUP no longer ends the
+// process: it is a request, acted on in the event loop (see
+// CloseOnExitRequest) or by the discovery. A second one before the exit
+// sequence has ended ends the process with its default action; after that,
+// they change nothing. A signal the process started with ignored stays
+// ignored. Call before the GUI library starts, so that a signal during the
+// start-up discovery is not lost.
 void CatchExitSignals();
 
+// Whether an exit signal came and the exit sequence has not ended yet: the
+// discovery then shows no box and brings up no further board.
+bool ExitRequested();
+
+// The exit sequence has ended: an exit signal changes nothing from now on.
+void IgnoreLaterExitSignals();
+
 // The window that an exit signal closes, once the main event loop runs it; a
-// signal that came before (during the discovery) is acted on then. A signal
-// that comes while a modal dialog runs its own loop ends that dialog first.
-// Only the first request closes the window; later ones change nothing.
+// signal that came after the discovery, before this call, is acted on then.
+// A signal that comes while a modal dialog runs its own loop ends that
+// dialog first.
 void CloseOnExitRequest(wxTopLevelWindow* window);
 
 // The main window whose boards and library are let go of (without touching a

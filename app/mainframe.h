@@ -79,7 +79,8 @@ public:
 
     // ---- Start-up discovery (mainframe_startup.cpp) ----------------------
     // Creates the window and discovers the boards; returns true or ends the
-    // process with EXIT_CODE_STARTUP_FAILURE.
+    // process with EXIT_CODE_STARTUP_FAILURE (with 0 when an exit signal
+    // came during the discovery).
     bool Create(wxWindow* parent, wxWindowID id, const wxString& caption, const wxPoint& pos,
                 const wxSize& size, long style);
 
@@ -88,6 +89,8 @@ public:
     // library and frees the boards and the progress window; runs once.
     void ExitSequence();
     void OnCloseWindow(wxCloseEvent& event);
+    // Ends the process with this status after the exit sequence.
+    [[noreturn]] void ExitDuringDiscovery(int status);
     [[noreturn]] void ExitOnFailure();
     void OnExitMenu(wxCommandEvent& event);
     // When the display is lost: what the exit sequence has not done yet,

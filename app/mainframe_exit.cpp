@@ -6,6 +6,7 @@
 #include <wx/intl.h>
 
 #include "debug_log.h"
+#include "exit_requests.h"
 #include "log_files.h"
 #include "message_bus.h"
 #include "platform.h"
@@ -46,6 +47,7 @@ void Mainframe::ExitSequence()
         m_progressDlg = nullptr;
     }
     LogExiting();
+    IgnoreLaterExitSignals();
 
     // The controls stay: they belong to the window.
     m_triggerLabels.clear();
@@ -138,11 +140,16 @@ void Mainframe::OnCloseWindow(wxCloseEvent& event)
 
 // Called by the discovery before the window was ever shown; the event loop
 // is never entered.
-void Mainframe::ExitOnFailure()
+void Mainframe::ExitDuringDiscovery(int status)
 {
     Show(false);
     ExitSequence();
-    PlatformExitProcess(EXIT_CODE_STARTUP_FAILURE);
+    PlatformExitProcess(status);
+}
+
+void Mainframe::ExitOnFailure()
+{
+    ExitDuringDiscovery(EXIT_CODE_STARTUP_FAILURE);
 }
 
 // File, Exit takes the same path as the close box.

@@ -4,6 +4,7 @@
 // start-up hook, before the window is shown and before the event loop runs.
 #include "mainframe.h"
 
+#include <cstdlib>
 #include <memory>
 #include <utility>
 
@@ -13,6 +14,7 @@
 #include <wx/msgdlg.h>
 
 #include "debug_log.h"
+#include "exit_requests.h"
 #include "log_files.h"
 #include "progress_dlg.h"
 #include "sdk_call.h"
@@ -167,8 +169,13 @@ BoardFailureMessage DescribeBoardFailure(const TalveroBoard& board, int index,
 // progress window holds the boards' progress texts meanwhile (see Create).
 // Suspending the queue instead would keep the loop's idle handling busy for
 // as long as the box is open.
+// Once the program is asked to end, nobody may be there to answer a box
+// (a log-out, a service stop): none shows, and one that shows is ended (see
+// exit_requests.cpp).
 void ShowStartupError(const wxString& text, const wxString& caption)
 {
+    if (ExitRequested())
+        return;
     wxMessageBox(text, caption, wxOK | wxCENTRE, nullptr);
 }
 
@@ -192,9 +199,13 @@ bool Mainframe::Create(wxWindow* parent, wxWindowID id, const wxString& caption,
     StartSdk();
     CreateProgressWindow();
 
+    // Asked to end, the discovery finishes the board in work, then lets go
+    // of the boards that came up as File, Exit does.
     const int count = CountBoards();
-    for (int index = 0; index < count; ++index)
+    for (int index = 0; index < count && !ExitRequested(); ++index)
         BringUpBoard(index);
+    if (ExitRequested())
+        ExitDuringDiscovery(EXIT_SUCCESS);
 
     m_boardCount = static_cast<int>(m_boards.size());
     if (m_boardCount == 0)

@@ -1,10 +1,12 @@
 // The system asks the program to end: a signal (a desktop's log-out, a
 // service manager's stop, Ctrl+C) or the end of its X server. Whenever it
 // comes (while the previews run, while a board takes its time to disconnect
-// at exit, while the start-up discovery waits for a firmware load and then
-// shows a box, while the About box is open), every board that came up is
-// disconnected once, the library is closed last and "Exiting..." ends the
-// debug log. Each run has an X server of its own, which the display rows end.
+// at exit, while the start-up discovery waits for a firmware load or shows a
+// box nobody answers, while the About box is open), every board that came up
+// is disconnected once, the library is closed last and "Exiting..." ends the
+// debug log. A second signal before that ends the process at once; a signal
+// the program was started with ignored passes it by. Each run has an X
+// server of its own, which the display rows end.
 #include <gtest/gtest.h>
 
 #include <signal.h>
@@ -24,11 +26,14 @@
 namespace {
 
 constexpr const char* MAIN_WINDOW = "tVLO Control Center";
+constexpr const char* FIRMWARE_BOX_CAPTION = "Error: Load Board Firmware";
 
 enum class When {
     PREVIEWING,    // the main window shows the previews
-    DISCONNECTING, // File, Exit was chosen; board 0's disconnect takes 2 s
-    DISCOVERING,   // board 0's firmware load takes 2 s; board 1 then fails with a box
+    DISCONNECTING, // File, Exit was chosen; board 0's disconnect is slow
+    DISCOVERING,   // board 0 of three loads its firmware slowly
+    FAILING_LOAD,  // board 0 of three loads its firmware slowly and fails
+    FIRMWARE_BOX,  // board 1 of three failed its firmware load; its box is open
     ABOUT_BOX,     // the About box, modal, is open over the previews
 };
 
@@ -36,71 +41,49 @@ struct ExitRequestCase {
     const char* name;
     int signal; // 0: the X server ends
     When when;
+    int slowCallSeconds = 2;     // how long the slow library call sleeps
+    bool ignoredAtStart = false; // the program starts with the signal ignored
 };
 
-// Two boards; board 0 disconnects slowly. In the discovery row board 0 loads
-// its firmware slowly and board 1 cannot connect, so its box comes up after
-// the signal and the discovery goes on with board 0 alone.
-std::string Scenario(When when)
+bool InDiscovery(When when)
+{
+    return when == When::DISCOVERING || when == When::FAILING_LOAD || when == When::FIRMWARE_BOX;
+}
+
+// In the discovery rows three boards: board 0 loads its firmware slowly,
+// board 1 cannot load its firmware (a box), board 2 would come up. Otherwise
+// two boards, board 0 disconnects slowly.
+std::string Scenario(const ExitRequestCase& row)
 {
     const std::string kva150 = R"(deviceId="0x0202" type="0x18A20002" videoInputs="4")";
-    if (when == When::DISCOVERING) {
+    const std::string slowly = "seconds=\"" + std::to_string(row.slowCallSeconds) + "\"";
+    const std::string otherBoard =
+        SimBoard(R"(slot="9" deviceId="0x0310" type="0x58511974" videoInputs="4")");
+    if (InDiscovery(row.when)) {
+        const std::string firstFails =
+            row.when == When::FAILING_LOAD ? R"(<Fail call="tvlo_upgrade_firmware"/>)" : "";
         return ScenarioText(
-            SimBoard(R"(slot="2" )" + kva150,
-                     R"(<Delay call="tvlo_upgrade_firmware" seconds="2" times="1"/>)") +
-            SimBoard(R"(slot="7" )" + kva150, R"(<Fail call="tvlo_board_connect_ex"/>)"));
+            SimBoard(R"(slot="2" )" + kva150, R"(<Delay call="tvlo_upgrade_firmware" times="1" )" +
+                                                  slowly + "/>" + firstFails) +
+            SimBoard(R"(slot="7" )" + kva150, R"(<Fail call="tvlo_upgrade_firmware"/>)") +
+            otherBoard);
     }
-    return ScenarioText(
-        SimBoard(R"(slot="2" )" + kva150, R"(<Delay call="tvlo_board_disconnect" seconds="2"/>)") +
-        SimBoard(R"(slot="7" deviceId="0x0310" type="0x58511974" videoInputs="4")"));
+    return ScenarioText(SimBoard(R"(slot="2" )" + kva150,
+                                 R"(<Delay call="tvlo_board_disconnect" )" + slowly + "/>") +
+                        otherBoard);
+}
+
+// The boards that come up: the discovery rows stop after board 0.
+int BoardsUp(When when)
+{
+    if (when == When::FAILING_LOAD)
+        return 0;
+    return InDiscovery(when) ? 1 : 2;
 }
 
 void Pause(int milliseconds)
 {
     std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
-}
-
-// Help, About, tried again when a click comes before the menu bar takes it.
-bool OpenAbout(const ProgramRun& run, const std::string& window)
-{
-    for (int attempt = 0; attempt < 3; ++attempt) {
-        run.ChooseHelpAbout(window);
-        if (!run.WaitForWindow("About tVLO Control Center", 5).empty())
-            return true;
-    }
-    return false;
-}
-
-// Brings the run to the moment of the request and makes it; returns what did
-// not come about.
-std::string Request(ProgramRun& run, PrivateDisplay& display, const ExitRequestCase& row)
-{
-    if (row.when == When::DISCOVERING) {
-        if (!run.WaitForJournal("tvlo_set_sdk_settings"))
-            return "the firmware load did not begin";
-    }
-    else {
-        const std::string window = run.WaitForWindow(MAIN_WINDOW);
-        if (window.empty())
-            return "the main window did not show";
-        if (!run.WaitForJournal("tvlo_stream_raw_video"))
-            return "the previews did not start";
-        if (row.when == When::DISCONNECTING) {
-            run.ChooseFileExit(window);
-            if (!run.WaitForJournal("tvlo_stop_chan", 10))
-                return "the exit sequence did not begin";
-        }
-        if (row.when == When::ABOUT_BOX && !OpenAbout(run, window))
-            return "the About box did not open";
-    }
-    Pause(500); // well inside the 2 s the library call sleeps
-    if (row.signal == 0)
-        display.End();
-    else
-        kill(run.Pid(), row.signal);
-    if (row.when == When::DISCOVERING && !run.AnswerMessageBox("Error: Board Connection"))
-        return "no box for board 1";
-    return "";
 }
 
 int CountLines(const std::vector<std::string>& lines, const std::string& prefix)
@@ -119,34 +102,126 @@ int CountText(const std::string& text, const std::string& part)
     return count;
 }
 
+// Help, About, tried again when a click comes before the menu bar takes it.
+bool OpenAbout(const ProgramRun& run, const std::string& window)
+{
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        run.ChooseHelpAbout(window);
+        if (!run.WaitForWindow("About tVLO Control Center", 5).empty())
+            return true;
+    }
+    return false;
+}
+
+// Waits until the previews run and brings the run to the row's moment after
+// that; returns what did not come about.
+std::string ReachMomentWhileRunning(ProgramRun& run, const ExitRequestCase& row)
+{
+    const std::string window = run.WaitForWindow(MAIN_WINDOW);
+    if (window.empty())
+        return "the main window did not show";
+    if (!run.WaitForJournal("tvlo_stream_raw_video"))
+        return "the previews did not start";
+    if (row.when == When::DISCONNECTING) {
+        run.ChooseFileExit(window);
+        if (!run.WaitForJournal("tvlo_stop_chan", 10))
+            return "the exit sequence did not begin";
+    }
+    if (row.when == When::ABOUT_BOX && !OpenAbout(run, window))
+        return "the About box did not open";
+    return "";
+}
+
+std::string ReachMoment(ProgramRun& run, const ExitRequestCase& row)
+{
+    if (row.when == When::DISCOVERING || row.when == When::FAILING_LOAD) {
+        if (!run.WaitForJournal("tvlo_set_sdk_settings"))
+            return "the firmware load did not begin";
+        return "";
+    }
+    if (row.when == When::FIRMWARE_BOX) {
+        if (run.WaitForWindow(FIRMWARE_BOX_CAPTION).empty())
+            return "no box for board 1";
+        return "";
+    }
+    return ReachMomentWhileRunning(run, row);
+}
+
+// Sends the row's signal, or ends the X server.
+void SendRequest(const ProgramRun& run, PrivateDisplay& display, const ExitRequestCase& row)
+{
+    if (row.signal == 0)
+        display.End();
+    else if (run.Pid() > 0)
+        kill(run.Pid(), row.signal);
+}
+
+// The ignored signal changed nothing: the main window still shows and no
+// channel was stopped; File, Exit then ends the program as usual.
+std::string ExitAfterIgnoredRequest(ProgramRun& run)
+{
+    Pause(1000);
+    const std::string window = run.WaitForWindow(MAIN_WINDOW, 1);
+    if (window.empty())
+        return "the main window went";
+    if (CountLines(run.JournalLines(), "tvlo_stop_chan") != 0)
+        return "the exit sequence began";
+    run.ExitThroughFileExit(window);
+    return "";
+}
+
+// Brings the run to the moment of the request and makes it; returns what did
+// not come about.
+std::string Request(ProgramRun& run, PrivateDisplay& display, const ExitRequestCase& row)
+{
+    const std::string missed = ReachMoment(run, row);
+    if (!missed.empty())
+        return missed;
+    Pause(500); // well inside the time the slow library call sleeps
+    SendRequest(run, display, row);
+    return row.ignoredAtStart ? ExitAfterIgnoredRequest(run) : "";
+}
+
 void PrintTo(const ExitRequestCase& row, std::ostream* out)
 {
     *out << row.name;
 }
 
-class ExitRequestTest : public testing::TestWithParam<ExitRequestCase> {};
+// The program, on an X server of its own, runs the row's machine.
+class ExitRequestTest : public testing::TestWithParam<ExitRequestCase> {
+protected:
+    void SetUp() override
+    {
+        const ExitRequestCase& row = GetParam();
+        run_.SetDisplay(display_.Name());
+        run_.SetScenario(Scenario(row));
+        if (row.ignoredAtStart)
+            run_.IgnoreSignal(row.signal);
+        run_.Start();
+    }
+
+    PrivateDisplay display_;
+    ProgramRun run_;
+};
 
 TEST_P(ExitRequestTest, DisconnectsEveryBoardAndClosesTheLibraryLast)
 {
     const ExitRequestCase& row = GetParam();
-    PrivateDisplay display;
-    ProgramRun run;
-    run.SetDisplay(display.Name());
-    run.SetScenario(Scenario(row.when));
-    run.Start();
-
-    EXPECT_EQ(Request(run, display, row), "");
-    const int status = run.WaitForExit(60);
+    EXPECT_EQ(Request(run_, display_, row), "");
+    // No box waits for an answer.
+    const int status = run_.WaitForExit(60);
     ASSERT_NE(status, -1) << "the program did not end";
     if (row.signal != 0) {
         // As File, Exit; nothing of GTK complains.
-        EXPECT_EQ(status, 0) << run.Output();
-        EXPECT_EQ(GtkWarnings(run.Output()), std::vector<std::string>{});
+        EXPECT_EQ(status, 0) << run_.Output();
+        EXPECT_EQ(GtkWarnings(run_.Output()), std::vector<std::string>{});
     }
 
-    const int boards = row.when == When::DISCOVERING ? 1 : 2;
-    const std::vector<std::string> journal = run.JournalLines();
+    const int boards = BoardsUp(row.when);
+    const std::vector<std::string> journal = run_.JournalLines();
     ASSERT_FALSE(journal.empty());
+    // No board is brought up after the request.
+    EXPECT_EQ(CountLines(journal, "tvlo_board_connect_ex"), boards);
     for (int board = 0; board < boards; ++board) {
         EXPECT_EQ(CountLines(journal, "tvlo_board_disconnect board=" + std::to_string(board)), 1)
             << "board " << board;
@@ -155,7 +230,7 @@ TEST_P(ExitRequestTest, DisconnectsEveryBoardAndClosesTheLibraryLast)
     EXPECT_EQ(FunctionOf(journal.back()), "tvlo_sdk_close");
     EXPECT_EQ(CountLines(journal, "tvlo_sdk_close"), 1);
 
-    const std::string log = run.Log("tvloCC_debug.log");
+    const std::string log = run_.Log("tvloCC_debug.log");
     for (int board = 0; board < boards; ++board) {
         EXPECT_EQ(CountText(log, Entry("Disconnecting from board " + std::to_string(board) +
                                        " - process may take a minute, please wait...")),
@@ -167,15 +242,46 @@ TEST_P(ExitRequestTest, DisconnectsEveryBoardAndClosesTheLibraryLast)
 
 INSTANTIATE_TEST_SUITE_P(
     Requests, ExitRequestTest,
-    testing::Values(ExitRequestCase{"SigtermWhilePreviewing", SIGTERM, When::PREVIEWING},
-                    ExitRequestCase{"SigintWhilePreviewing", SIGINT, When::PREVIEWING},
-                    ExitRequestCase{"SighupWhilePreviewing", SIGHUP, When::PREVIEWING},
-                    ExitRequestCase{"SigtermDuringASlowDisconnect", SIGTERM, When::DISCONNECTING},
-                    ExitRequestCase{"SigtermDuringTheDiscovery", SIGTERM, When::DISCOVERING},
-                    // The box is ended; the window then closes in the main loop.
-                    ExitRequestCase{"SigtermWithTheAboutBoxOpen", SIGTERM, When::ABOUT_BOX},
-                    ExitRequestCase{"DisplayEndsWhilePreviewing", 0, When::PREVIEWING},
-                    ExitRequestCase{"DisplayEndsDuringASlowDisconnect", 0, When::DISCONNECTING}),
+    testing::Values(
+        ExitRequestCase{"SigtermWhilePreviewing", SIGTERM, When::PREVIEWING},
+        ExitRequestCase{"SigintWhilePreviewing", SIGINT, When::PREVIEWING},
+        ExitRequestCase{"SighupWhilePreviewing", SIGHUP, When::PREVIEWING},
+        // As after nohup: the program stays until File, Exit.
+        ExitRequestCase{"SighupIgnoredAtStart", SIGHUP, When::PREVIEWING, 2, true},
+        ExitRequestCase{"SigtermDuringASlowDisconnect", SIGTERM, When::DISCONNECTING},
+        // Board 0 comes up; boards 1 and 2 are not tried.
+        ExitRequestCase{"SigtermDuringTheFirstFirmwareLoad", SIGTERM, When::DISCOVERING},
+        // Asked to end, the program did not fail: status 0, and no box.
+        ExitRequestCase{"SigtermDuringAFailingFirmwareLoad", SIGTERM, When::FAILING_LOAD},
+        // Board 1's box ends as OK would; board 2 is not tried.
+        ExitRequestCase{"SigtermWithAStartupBoxOpen", SIGTERM, When::FIRMWARE_BOX},
+        // The box is ended; the window then closes in the main loop.
+        ExitRequestCase{"SigtermWithTheAboutBoxOpen", SIGTERM, When::ABOUT_BOX},
+        ExitRequestCase{"DisplayEndsWhilePreviewing", 0, When::PREVIEWING},
+        ExitRequestCase{"DisplayEndsDuringASlowDisconnect", 0, When::DISCONNECTING}),
     CaseName());
+
+// The GUI thread waits for a library call that takes half a minute, so the
+// first request is not acted on; a second one ends the process at once, as
+// the signal would by default.
+class SecondExitRequestTest : public ExitRequestTest {};
+
+TEST_P(SecondExitRequestTest, EndsTheProcessWithTheSignal)
+{
+    const ExitRequestCase& row = GetParam();
+    ASSERT_EQ(Request(run_, display_, row), "");
+    Pause(500);
+    ASSERT_FALSE(run_.Ended(0)) << "the first request ended the program";
+    SendRequest(run_, display_, row);
+    EXPECT_TRUE(run_.Ended(5)) << "the second request did not end the program";
+    EXPECT_EQ(run_.WaitForExit(), 128 + row.signal);
+}
+
+INSTANTIATE_TEST_SUITE_P(Requests, SecondExitRequestTest,
+                         testing::Values(ExitRequestCase{"SigintDuringAStuckDisconnect", SIGINT,
+                                                         When::DISCONNECTING, 30},
+                                         ExitRequestCase{"SigtermDuringAStuckFirmwareLoad", SIGTERM,
+                                                         When::DISCOVERING, 30}),
+                         CaseName());
 
 } // namespace

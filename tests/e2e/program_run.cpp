@@ -130,6 +130,11 @@ void ProgramRun::LimitFileSize(long bytes)
     m_fileSizeLimit = bytes;
 }
 
+void ProgramRun::IgnoreSignal(int signal)
+{
+    m_ignoredSignals.push_back(signal);
+}
+
 void ProgramRun::SetDisplay(const std::string& display)
 {
     m_display = display;
@@ -175,11 +180,18 @@ void ProgramRun::Start(const std::vector<std::string>& arguments)
         envp.push_back(text.data());
     envp.push_back(nullptr);
 
-    // prlimit sets the limit on itself, then becomes the program (same pid).
+    // prlimit sets the limit on itself and env ignores the signals; each
+    // then becomes the next command, the last one the program (same pid).
     std::vector<std::string> argumentTexts;
     if (m_fileSizeLimit >= 0) {
         const std::string limit = std::to_string(m_fileSizeLimit);
         argumentTexts = {"/usr/bin/prlimit", "--fsize=" + limit + ":" + limit, "--"};
+    }
+    if (!m_ignoredSignals.empty()) {
+        argumentTexts.push_back("/usr/bin/env");
+        for (const int signal : m_ignoredSignals)
+            argumentTexts.push_back("--ignore-signal=" + std::to_string(signal));
+        argumentTexts.push_back("--");
     }
     argumentTexts.push_back(TVLO_PROGRAM_PATH);
     argumentTexts.insert(argumentTexts.end(), arguments.begin(), arguments.end());

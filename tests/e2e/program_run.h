@@ -37,6 +37,10 @@ public:
     // with SIGXFSZ at its default, as a shell with the limit would.
     void LimitFileSize(long bytes);
 
+    // Starts the program with this signal ignored, as nohup or a shell's
+    // background job leaves SIGHUP or SIGINT.
+    void IgnoreSignal(int signal);
+
     // The X display the program and the window look-ups use, ":N"; without
     // it the test's own DISPLAY.
     void SetDisplay(const std::string& display);
@@ -99,7 +103,8 @@ public:
     bool WaitForJournal(const std::string& prefix, int timeoutSeconds = 20) const;
     // Whether the program has ended within the time limit.
     bool Ended(int timeoutSeconds);
-    // The exit status of the program; -1 when it did not end within the time
+    // The exit status of the program, 128 + the signal's number when a signal
+    // ended it (as a shell gives it); -1 when it did not end within the time
     // limit (it is then killed).
     int WaitForExit(int timeoutSeconds = 30);
 
@@ -138,6 +143,7 @@ private:
     SimFolder m_folder{"tvlo-e2e-"};
     std::map<std::string, std::string> m_variables;
     long m_fileSizeLimit = -1; // none
+    std::vector<int> m_ignoredSignals;
     pid_t m_pid = -1;
     pid_t m_windowManager = -1;
     int m_exitStatus = -1;
