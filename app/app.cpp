@@ -26,6 +26,7 @@ bool TalveroControlCenterApp::OnInit()
                      wxOK | wxICON_INFORMATION);
         PlatformExitProcess(EXIT_CODE_ALREADY_RUNNING);
     }
+
     wxImage::AddHandler(new wxXPMHandler);
     wxImage::AddHandler(new wxPNGHandler);
     wxImage::AddHandler(new wxJPEGHandler);
