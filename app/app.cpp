@@ -4,9 +4,12 @@
 
 #include <wx/image.h>
 #include <wx/intl.h>
+#include <wx/msgdlg.h>
 
 #include "exit_requests.h"
 #include "mainframe.h"
+#include "one_copy.h"
+#include "platform.h"
 
 wxIMPLEMENT_CLASS(TalveroControlCenterApp, wxApp);
 
@@ -16,6 +19,14 @@ wxEND_EVENT_TABLE()
 // wxApp::OnInit is not called: the program takes no command-line option.
 bool TalveroControlCenterApp::OnInit()
 {
+    // Before the main window, whose construction truncates the logs and
+    // starts the board library: a second copy leaves the running one alone.
+    if (AnotherCopyRuns()) {
+        wxMessageBox(_("tVLO Control Center is already running."), _("tVLO Control Center"),
+                     wxOK | wxICON_INFORMATION);
+        PlatformExitProcess(EXIT_CODE_ALREADY_RUNNING);
+    }
+
     wxImage::AddHandler(new wxXPMHandler);
     wxImage::AddHandler(new wxPNGHandler);
     wxImage::AddHandler(new wxJPEGHandler);

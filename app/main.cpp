@@ -13,6 +13,7 @@ wxIMPLEMENT_APP_NO_MAIN(TalveroControlCenterApp);
 // is handed on.
 int main(int, char** argv)
 {
+    PlatformOpenClosedStandardDescriptors();
     PlatformIgnoreFileSizeSignal();
     int argc = 1;
     char* args[] = {argv[0], nullptr};

@@ -1,7 +1,8 @@
 // platform.h - what the program needs of the operating system: the Windows
 // directory (where the configuration file lives), the user's Documents folder
 // (where the logs live), ending the process with an exit code, and keeping
-// it alive when a write crosses the file-size limit.
+// it alive when a write crosses the file-size limit, and standard
+// descriptors that a launcher left closed.
 #ifndef TVLO_PLATFORM_H
 #define TVLO_PLATFORM_H
 
@@ -24,5 +25,11 @@ wxString PlatformDocumentsDirectory();
 // with EFBIG instead of ending the process with SIGXFSZ, so the writer can
 // undo it. Called first thing in main(); child processes inherit it.
 void PlatformIgnoreFileSizeSignal();
+
+// Opens /dev/null on each of standard input, output and error that is not
+// open, so that no descriptor the program opens later (the X connection, a
+// log) becomes one of them and takes what is written to standard error.
+// Called first thing in main().
+void PlatformOpenClosedStandardDescriptors();
 
 #endif // TVLO_PLATFORM_H

@@ -2,6 +2,7 @@
 
 #include <signal.h>
 #include <fcntl.h>
+#include <pwd.h>
 #include <spawn.h>
 #include <sys/prctl.h>
 #include <sys/wait.h>
@@ -140,6 +141,11 @@ void ProgramRun::SetDisplay(const std::string& display)
     m_display = display;
 }
 
+void ProgramRun::CloseStandardDescriptors()
+{
+    m_standardDescriptorsClosed = true;
+}
+
 std::string ProgramRun::OnDisplay(const std::string& command) const
 {
     return m_display.empty() ? command : "env DISPLAY=" + m_display + " " + command;
@@ -204,9 +210,15 @@ void ProgramRun::Start(const std::vector<std::string>& arguments)
     const std::string output = (m_folder.Root() / "program.out").string();
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, output.c_str(),
-                                     O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
+    if (m_standardDescriptorsClosed) {
+        for (int descriptor : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO})
+            posix_spawn_file_actions_addclose(&actions, descriptor);
+    }
+    else {
+        posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, output.c_str(),
+                                         O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
+    }
     const int error =
         posix_spawn(&m_pid, program.c_str(), &actions, nullptr, argv.data(), envp.data());
     posix_spawn_file_actions_destroy(&actions);
@@ -477,6 +489,13 @@ std::string ProgramRun::Log(const std::string& name) const
 bool ProgramRun::LogExists(const std::string& name) const
 {
     return fs::is_regular_file(m_folder.Home() / name);
+}
+
+fs::path ProgramRun::LockFile() const
+{
+    const passwd* user = getpwuid(getuid());
+    return m_folder.Home() /
+           (".tvlo-control-center-" + std::string(user != nullptr ? user->pw_name : "") + ".lock");
 }
 
 std::vector<std::string> ProgramRun::JournalLines() const

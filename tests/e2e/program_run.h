@@ -8,6 +8,7 @@
 
 #include <sys/types.h>
 
+#include <filesystem>
 #include <map>
 #include <string>
 #include <vector>
@@ -44,6 +45,10 @@ public:
     // The X display the program and the window look-ups use, ":N"; without
     // it the test's own DISPLAY.
     void SetDisplay(const std::string& display);
+
+    // Starts the program with standard input, output and error closed, as
+    // some launchers and service managers do; Output() is then empty.
+    void CloseStandardDescriptors();
 
     void Start(const std::vector<std::string>& arguments = {});
 
@@ -111,6 +116,9 @@ public:
     // A log from the Documents folder, every "[12/13/26 15:07:09]:" made "[TS]:".
     std::string Log(const std::string& name) const;
     bool LogExists(const std::string& name) const;
+    // The file in the home folder through which a running copy keeps a
+    // second one of the same user from starting.
+    std::filesystem::path LockFile() const;
     // The journal's lines, whole.
     std::vector<std::string> JournalLines() const;
     // What the program wrote to stdout and stderr.
@@ -144,6 +152,7 @@ private:
     std::map<std::string, std::string> m_variables;
     long m_fileSizeLimit = -1; // none
     std::vector<int> m_ignoredSignals;
+    bool m_standardDescriptorsClosed = false;
     pid_t m_pid = -1;
     pid_t m_windowManager = -1;
     int m_exitStatus = -1;

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <filesystem>
 #include <string>
 #include <thread>
 #include <vector>
@@ -52,6 +53,8 @@ struct StartupFailure {
     std::vector<std::string> boxes; // captions, in the order they come
     // The debug log; "@CLOSE@" stands for the outcome of tvlo_sdk_close.
     std::string debugLog;
+    // Started with standard input, output and error closed.
+    bool standardDescriptorsClosed = false;
 };
 
 // The debug log of a one-board machine up to the configuration lookup; the
@@ -70,7 +73,20 @@ std::vector<StartupFailure> StartupFailures()
 {
     const std::string noBoard = "No DVR Board Detected";
     const std::string pciBox = "Error: PCI Communication";
+    // The library writes a line to standard error on a broken scenario file;
+    // with the three descriptors closed it must not land in the X connection.
+    const std::string brokenScenarioLog =
+        Entry("Initializing Talvero SDK... tvlo_sdk_init: " + ErrorText(TVLO_ERR_SCENARIO) +
+              " @CLOSE@") +
+        Entry("Exiting...");
     return {
+        {"BrokenScenario", "<Scenario", nullptr, {noBoard}, brokenScenarioLog},
+        {"BrokenScenarioWithStandardDescriptorsClosed",
+         "<Scenario",
+         nullptr,
+         {noBoard},
+         brokenScenarioLog,
+         true},
         {"LibraryDoesNotStart",
          R"(<Scenario initError="1"/>)",
          nullptr,
@@ -141,6 +157,8 @@ TEST_P(StartupFailureTest, EndsWithExitCode5101AfterTheExitSequence)
     run.SetScenario(row.scenario);
     if (row.config != nullptr)
         run.SetConfig(row.config);
+    if (row.standardDescriptorsClosed)
+        run.CloseStandardDescriptors();
     run.Start();
 
     for (const std::string& caption : row.boxes)
@@ -153,6 +171,7 @@ TEST_P(StartupFailureTest, EndsWithExitCode5101AfterTheExitSequence)
     EXPECT_EQ(run.Log("tvloCC_debug.log"), expected);
     EXPECT_EQ(run.Log("tvloCC_signals.log"), "");
     EXPECT_TRUE(run.LogExists("tvloCC_SDK_debug.log"));
+    EXPECT_FALSE(std::filesystem::exists(run.LockFile())) << "the lock outlived the program";
 
     // Nothing was installed or connected, so nothing is put back or
     // disconnected; the library is closed last.
