@@ -1,3 +1,5 @@
+// one_copy.cpp - the lock that keeps a second copy of the program from
+// starting while one runs for the same user.
 #include "one_copy.h"
 
 #include <fcntl.h>
