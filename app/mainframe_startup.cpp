@@ -13,6 +13,7 @@
 #include <wx/msgdlg.h>
 
 #include "debug_log.h"
+#include "exit_requests.h"
 #include "log_files.h"
 #include "progress_dlg.h"
 #include "sdk_call.h"
@@ -182,6 +183,9 @@ void Mainframe::StartSdk()
         ShowNoBoardError();
         ExitOnFailure();
     }
+    // From here on a lost display has boards and a library to let go of;
+    // before, GDK ends the process as it always does.
+    ReleaseOnDisplayLoss(this);
     WriteLog(m_successText, true, DEBUG_LOG_FILE_NAME);
 }
 
