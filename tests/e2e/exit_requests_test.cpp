@@ -98,7 +98,8 @@ std::string Request(ProgramRun& run, PrivateDisplay& display, const ExitRequestC
         display.End();
     else
         kill(run.Pid(), row.signal);
-    if (row.when == When::DISCOVERING && !run.AnswerMessageBox("Error: Board Connection"))
+    if (row.when == When::DISCOVERING && row.signal != 0 &&
+        !run.AnswerMessageBox("Error: Board Connection"))
         return "no box for board 1";
     return "";
 }
@@ -156,6 +157,12 @@ TEST_P(ExitRequestTest, DisconnectsEveryBoardAndClosesTheLibraryLast)
     EXPECT_EQ(CountLines(journal, "tvlo_sdk_close"), 1);
 
     const std::string log = run.Log("tvloCC_debug.log");
+    // What the discovery wrote before the request stays.
+    EXPECT_NE(log.find(Entry("Initializing Talvero SDK... Success") +
+                       Entry("Getting Talvero board count...  2 board(s)") +
+                       Entry("Board 0: Querying board info...")),
+              std::string::npos)
+        << log;
     for (int board = 0; board < boards; ++board) {
         EXPECT_EQ(CountText(log, Entry("Disconnecting from board " + std::to_string(board) +
                                        " - process may take a minute, please wait...")),
@@ -175,7 +182,8 @@ INSTANTIATE_TEST_SUITE_P(
                     // The box is ended; the window then closes in the main loop.
                     ExitRequestCase{"SigtermWithTheAboutBoxOpen", SIGTERM, When::ABOUT_BOX},
                     ExitRequestCase{"DisplayEndsWhilePreviewing", 0, When::PREVIEWING},
-                    ExitRequestCase{"DisplayEndsDuringASlowDisconnect", 0, When::DISCONNECTING}),
+                    ExitRequestCase{"DisplayEndsDuringASlowDisconnect", 0, When::DISCONNECTING},
+                    ExitRequestCase{"DisplayEndsDuringTheDiscovery", 0, When::DISCOVERING}),
     CaseName());
 
 } // namespace
