@@ -2,7 +2,8 @@
 //
 // These run on the library's threads, possibly at the same time. They read
 // only their arguments, build their texts in local storage and post them on
-// the message bus; nothing here touches a window, a board or shared state.
+// the message bus; nothing here touches a window, a board or shared state,
+// but for the count of calls running that the exit waits on.
 // The texts are fixed (not translated) and formatted with the C library's
 // locale-independent conversions, so a user locale with a decimal comma
 // never reaches them.
