@@ -19,6 +19,7 @@
 #include <wx/toplevel.h>
 #include <wx/weakref.h>
 
+#include "log_files.h"
 #include "mainframe.h"
 
 namespace {
@@ -159,13 +160,20 @@ XIOErrorHandler s_gdkIoErrorHandler = nullptr;
 // Xlib calls this when the connection to the X server breaks, on the thread
 // that used it (the GUI thread). An IO error handler must not return; GDK's
 // own, called last, ends the process. Nothing here may use the display.
+// The break may come inside a log write batch (a bus batch's handlers): its
+// waiting entries, and those written here, go out before the process ends.
+// GDK's handler words its message after errno, so errno is kept for it.
 int OnDisplayLost(Display* display)
 {
+    const int lostWith = errno;
+    WriteWaitingLogEntries();
     static bool releasing = false; // the connection broke again meanwhile
     if (s_releasedFrame != nullptr && !releasing) {
         releasing = true;
         s_releasedFrame->ExitWithoutWindows();
+        WriteWaitingLogEntries();
     }
+    errno = lostWith;
     if (s_gdkIoErrorHandler != nullptr)
         return s_gdkIoErrorHandler(display);
     _exit(1);

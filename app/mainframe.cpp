@@ -60,7 +60,6 @@ Mainframe::Mainframe()
       m_prevSignalsCallback(nullptr)
 {
     Init();
-    ReleaseOnDisplayLoss(this);
 }
 
 Mainframe::Mainframe(wxWindow* parent, wxWindowID id, const wxString& caption, const wxPoint& pos,

@@ -12,6 +12,7 @@
 #include "platform.h"
 #include "progress_dlg.h"
 #include "sdk_call.h"
+#include "sdk_callbacks.h"
 #include "talvero_board.h"
 
 // Runs once: a second close, or an event handled afterwards, finds m_exiting
@@ -22,9 +23,16 @@ void Mainframe::ExitSequence()
         return;
     // The library must stop calling into the program before any board goes.
     // What it delivered until then is handled in full first, as while
-    // running, so that every signal and video alarm gets its log entry.
-    if (StopSdkCallbacks())
-        MessageBus::Get().DeliverWaiting(this);
+    // running, so that every signal and video alarm gets its log entry:
+    // also what a callback still running posts, during the wait or while
+    // the messages before it are handled.
+    if (StopSdkCallbacks()) {
+        WaitForRunningSdkCallbacks();
+        MessageBus& bus = MessageBus::Get();
+        do
+            bus.DeliverWaiting(this);
+        while (bus.WaitingCount(this) > 0);
+    }
     m_exiting = true;
     m_previewsRunning = false;
 

@@ -237,6 +237,9 @@ void Mainframe::StartSdk()
         ShowNoBoardError();
         ExitOnFailure();
     }
+    // From here on a lost display has boards and a library to let go of;
+    // before, GDK ends the process as it always does.
+    ReleaseOnDisplayLoss(this);
     WriteLog(m_successText, true, DEBUG_LOG_FILE_NAME);
 }
 

@@ -2,15 +2,19 @@
 //
 // These run on the library's threads, possibly at the same time. They read
 // only their arguments, build their texts in local storage and post them on
-// the message bus; nothing here touches a window, a board or shared state.
+// the message bus; nothing here touches a window, a board or shared state,
+// but for the count of calls running that the exit waits on.
 // The texts are fixed (not translated) and formatted with the C library's
 // locale-independent conversions, so a user locale with a decimal comma
 // never reaches them.
 #include "sdk_callbacks.h"
 
+#include <atomic>
 #include <charconv>
+#include <chrono>
 #include <cstdio>
 #include <string>
+#include <thread>
 
 #include "message_bus.h"
 
@@ -58,11 +62,28 @@ wxString TemperatureText(const wxString& celsius, bool warning)
     return warning ? "WARNING: " + text : text;
 }
 
+// The callbacks' calls running now, on any of the library's threads.
+std::atomic<int> s_runningCallbacks{0};
+
+// The longest the exit waits for them: a callback only formats and posts, so
+// one that takes longer is stuck and is left behind.
+constexpr std::chrono::seconds RUNNING_CALLBACKS_WAIT{1};
+
+// Counts a callback's call for as long as it runs.
+class RunningCallback {
+public:
+    RunningCallback() { ++s_runningCallbacks; }
+    ~RunningCallback() { --s_runningCallbacks; }
+    RunningCallback(const RunningCallback&) = delete;
+    RunningCallback& operator=(const RunningCallback&) = delete;
+};
+
 // Runs the work of a callback; whatever it throws ends here, and what the
 // notification had still to post is dropped.
 template <typename Work>
 void DroppingFailures(Work work) noexcept
 {
+    const RunningCallback running;
     try {
         work();
     }
@@ -161,4 +182,11 @@ void OnSdkSensors(uint32_t board_index, uint32_t sensor_state_map) noexcept
         MessageBus::Get().PostLatest(TOPIC_SENSORS, static_cast<int>(board_index),
                                      static_cast<int>(sensor_state_map));
     });
+}
+
+void WaitForRunningSdkCallbacks()
+{
+    const auto deadline = std::chrono::steady_clock::now() + RUNNING_CALLBACKS_WAIT;
+    while (s_runningCallbacks > 0 && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
 }

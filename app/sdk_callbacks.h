@@ -31,6 +31,11 @@ void OnSdkVideoAlarm(tvlo_chan_handle_t handle, uint32_t alarm_kind, uint32_t al
 // Sensor (input trigger) states of a board: bit i is sensor i.
 void OnSdkSensors(uint32_t board_index, uint32_t sensor_state_map) noexcept;
 
+// Waits until no call of the three callbacks above is running, for at most
+// a second. Once the library has been handed other callbacks, a call that
+// began before may still post; after the wait, nothing more comes.
+void WaitForRunningSdkCallbacks();
+
 // The core temperature text of a temperature signal: "63.5°C / 146.3°F" for
 // 63 degrees and 5 decimals, with "WARNING: " in front from the warning level
 // on.

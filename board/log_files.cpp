@@ -134,6 +134,16 @@ size_t WritePieces(int fd, const std::vector<std::string>& pieces, size_t first,
     return taken;
 }
 
+// Cuts the file back to size, again when a signal cut the call short;
+// returns whether it did.
+bool Truncate(int fd, off_t size)
+{
+    int result;
+    while ((result = ::ftruncate(fd, size)) != 0 && errno == EINTR) {
+    }
+    return result == 0;
+}
+
 // Appends the pieces to the log open on fd. A piece is a new entry with its
 // continuations, or (the first one only) a continuation of the entry the file
 // ends with. Usually one write takes them all. A piece the file does not take
@@ -153,8 +163,11 @@ void AppendPieces(int fd, const wxString& name, const std::vector<std::string>& 
         next += taken;
         undone = taken < count;
         if (undone) {
-            // If even this fails, nothing more can be done about it.
-            while (::ftruncate(fd, end) != 0 && errno == EINTR) {
+            if (!Truncate(fd, end)) {
+                // The cut-off bytes stay; later undos must start after them.
+                if (::fstat(fd, &status) != 0)
+                    return;
+                end = status.st_size;
             }
             ++next;
         }
@@ -177,6 +190,12 @@ void AppendToLog(const wxString& name, const std::vector<std::string>& pieces)
 // The writes gathered by the outermost LogWriteBatch open on this thread;
 // null while none is open.
 thread_local LogWriteBatch::PendingWrites* t_pendingWrites = nullptr;
+
+void AppendAll(const LogWriteBatch::PendingWrites& writes)
+{
+    for (const auto& [log, pieces] : writes)
+        AppendToLog(log, pieces);
+}
 
 } // namespace
 
@@ -226,6 +245,14 @@ LogWriteBatch::~LogWriteBatch()
     if (!m_outermost)
         return;
     t_pendingWrites = nullptr;
-    for (const auto& [log, pieces] : m_writes)
-        AppendToLog(log, pieces);
+    AppendAll(m_writes);
+}
+
+void WriteWaitingLogEntries()
+{
+    if (t_pendingWrites == nullptr)
+        return;
+    LogWriteBatch::PendingWrites waiting;
+    waiting.swap(*t_pendingWrites);
+    AppendAll(waiting);
 }

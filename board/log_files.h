@@ -65,4 +65,9 @@ private:
     PendingWrites m_writes;
 };
 
+// Writes out at once the entries waiting in the batch open on this thread,
+// which stays open and empty; does nothing when none is open. For a path
+// that ends the process from inside a batch (a lost display).
+void WriteWaitingLogEntries();
+
 #endif // TVLO_LOG_FILES_H

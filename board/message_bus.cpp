@@ -130,16 +130,20 @@ void MessageBus::Append(Mailbox& box, const wxCommandEvent& event, bool latest)
     // posting thread may already reuse or destroy its event.
     BusMessage message{event.GetId(), event.GetInt(), static_cast<int32_t>(event.GetExtraLong()),
                        event.GetString().Clone()};
+    const std::pair<int, int32_t> key(message.topic, message.extra);
     if (latest) {
-        const std::pair<int, int32_t> key(message.topic, message.extra);
         const auto waiting = box.latest.find(key);
         if (waiting != box.latest.end()) {
             box.messages[waiting->second - box.frontSequence] = std::move(message);
             return;
         }
-        box.latest.emplace(key, box.frontSequence + box.messages.size());
     }
+    // Recorded only once it is queued: a push that throws (no memory left)
+    // leaves no number pointing past the queue's end.
+    const uint64_t number = box.frontSequence + box.messages.size();
     box.messages.push_back(std::move(message));
+    if (latest)
+        box.latest.emplace(key, number);
 }
 
 void MessageBus::WakeUp(Mailbox& box)

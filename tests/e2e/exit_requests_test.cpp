@@ -73,6 +73,12 @@ std::string Scenario(const ExitRequestCase& row)
                         otherBoard);
 }
 
+// The boards the scenario has.
+int BoardsInScenario(When when)
+{
+    return InDiscovery(when) ? 3 : 2;
+}
+
 // The boards that come up: the discovery rows stop after board 0.
 int BoardsUp(When when)
 {
@@ -231,6 +237,13 @@ TEST_P(ExitRequestTest, DisconnectsEveryBoardAndClosesTheLibraryLast)
     EXPECT_EQ(CountLines(journal, "tvlo_sdk_close"), 1);
 
     const std::string log = run_.Log("tvloCC_debug.log");
+    // What the discovery wrote before the request stays.
+    EXPECT_NE(log.find(Entry("Initializing Talvero SDK... Success") +
+                       Entry("Getting Talvero board count...  " +
+                             std::to_string(BoardsInScenario(row.when)) + " board(s)") +
+                       Entry("Board 0: Querying board info...")),
+              std::string::npos)
+        << log;
     for (int board = 0; board < boards; ++board) {
         EXPECT_EQ(CountText(log, Entry("Disconnecting from board " + std::to_string(board) +
                                        " - process may take a minute, please wait...")),
@@ -258,7 +271,8 @@ INSTANTIATE_TEST_SUITE_P(
         // The box is ended; the window then closes in the main loop.
         ExitRequestCase{"SigtermWithTheAboutBoxOpen", SIGTERM, When::ABOUT_BOX},
         ExitRequestCase{"DisplayEndsWhilePreviewing", 0, When::PREVIEWING},
-        ExitRequestCase{"DisplayEndsDuringASlowDisconnect", 0, When::DISCONNECTING}),
+        ExitRequestCase{"DisplayEndsDuringASlowDisconnect", 0, When::DISCONNECTING},
+        ExitRequestCase{"DisplayEndsDuringTheDiscovery", 0, When::DISCOVERING}),
     CaseName());
 
 // The GUI thread waits for a library call that takes half a minute, so the

@@ -7,11 +7,14 @@
 // Events repeat every 50 ms so that the first ones may fall before the
 // deferred start has installed the callbacks.
 #include <algorithm>
+#include <thread>
 
 #include <wx/stattext.h>
 
 #include "events_fixture.h"
 #include "gui_test.h"
+#include "message_bus.h"
+#include "sdk_callbacks.h"
 #include "talvero_board.h"
 
 namespace {
@@ -167,4 +170,38 @@ TEST_F(EventsTest, VideoAlarmsMarkTheirChannelAndAreLoggedWithTheBoardPosition)
     // SDK board 2's channel 5 is recorded on its board, not shown here.
     EXPECT_TRUE(Access::m_boards(frame).at(1)->GetChannels()[5].video_connected);
     EXPECT_EQ(TextOf(detected[5]), "No");
+}
+
+// At exit the callbacks are handed back and what they posted is handled. A
+// callback that was still running on a library thread may post while that
+// goes on: its alarm is handled and logged too, before "Exiting...".
+TEST_F(EventsTest, AnAlarmPostedWhileTheExitHandlesTheLastOnesIsLoggedBeforeExiting)
+{
+    UseScenario(Machine("", "", ""));
+    Mainframe& frame = Start();
+    const BoardChannel* channels = Access::m_boards(frame)[0]->GetChannels();
+    const tvlo_chan_handle_t first = channels[0].GetHandle();
+    const tvlo_chan_handle_t late = channels[1].GetHandle();
+    bool postedLate = false;
+    frame.Bind(
+        EVT_BUS_MESSAGE,
+        [&](wxCommandEvent& event) {
+            event.Skip();
+            if (postedLate || !Access::m_sdkCallbacksRestored(frame))
+                return;
+            postedLate = true;
+            std::thread([late] { OnSdkVideoAlarm(late, TVLO_VALARM_VIDEO_DETECTED, 0); }).join();
+        },
+        TOPIC_VIDEO_DETECTED);
+
+    OnSdkVideoAlarm(first, TVLO_VALARM_VIDEO_DETECTED, 0);
+    Close();
+
+    ASSERT_TRUE(postedLate);
+    const std::vector<std::string> log = DebugLog();
+    const auto lateEntry = std::find(log.begin(), log.end(), "Board 0: Channel 1 Connected");
+    ASSERT_NE(lateEntry, log.end());
+    EXPECT_EQ(*(lateEntry - 1), "Board 0: Channel 0 Connected");
+    EXPECT_EQ(log.back(), "Exiting...");
+    EXPECT_EQ(std::count(log.begin(), log.end(), "Exiting..."), 1);
 }

@@ -5,8 +5,11 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <atomic>
+#include <chrono>
 #include <new>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <unistd.h>
@@ -234,4 +237,42 @@ TEST(FahrenheitText, IgnoresTheUserLocale)
     EXPECT_EQ(fahrenheit, "146.3°F");
     ASSERT_EQ(posted.size(), 2u);
     EXPECT_EQ(posted[0].text, "63.5°C / 146.3°F");
+}
+
+namespace {
+
+// A window whose wake-up, queued by the first post it gets, waits until
+// the test lets it go: the callback that posts stays running meanwhile.
+class HeldWakeUp : public BusRecorder {
+public:
+    void QueueEvent(wxEvent* event) override
+    {
+        entered = true;
+        while (!released)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        BusRecorder::QueueEvent(event);
+    }
+
+    std::atomic<bool> entered{false};
+    std::atomic<bool> released{false};
+};
+
+} // namespace
+
+TEST(SdkCallbacks, TheWaitForRunningCallbacksEndsOnlyOnceTheyReturned)
+{
+    HeldWakeUp window;
+    std::thread library([] { OnSdkVideoAlarm(3, TVLO_VALARM_VIDEO_LOST, 0); });
+    while (!window.entered)
+        std::this_thread::yield();
+    std::thread release([&window] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        window.released = true;
+    });
+
+    WaitForRunningSdkCallbacks();
+    EXPECT_TRUE(window.released);
+    library.join();
+    release.join();
+    EXPECT_EQ(window.Collect(), (std::vector<Posted>{{TOPIC_VIDEO_LOST, 3, "", 0}}));
 }

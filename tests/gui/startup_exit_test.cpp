@@ -5,8 +5,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstdio>
 #include <string>
 #include <vector>
+
+#include <gdk/gdkx.h>
+#include <unistd.h>
 
 #include <wx/app.h>
 #include <wx/combobox.h>
@@ -14,8 +19,10 @@
 #include <wx/textctrl.h>
 #include <wx/tooltip.h>
 
+#include "child_process.h"
 #include "gui_test.h"
 #include "journal_lines.h"
+#include "log_files.h"
 #include "log_text.h"
 #include "mainframe_test_access.h"
 #include "message_bus.h"
@@ -343,6 +350,85 @@ INSTANTIATE_TEST_SUITE_P(
                     // Each piece starts a line; CR LF is one line break.
                     LongLibraryText{"FakeEntries", "\r\n[01/01/99 00:00:00]: x", 19 * 24}),
     CaseName());
+
+// Loses the display as Xlib does when the X server goes away: the IO error
+// handler is called, with errno as the failed read left it, and must end the
+// process. Call in a child process; what GDK's handler says goes to report.
+[[noreturn]] void LoseDisplay(int report)
+{
+    if (report != STDERR_FILENO)
+        dup2(report, STDERR_FILENO);
+    Display* display = GDK_DISPLAY_XDISPLAY(gdk_display_get_default());
+    const XIOErrorHandler handler = XSetIOErrorHandler(nullptr);
+    errno = EPIPE;
+    handler(display);
+    _exit(99); // an IO error handler that returned
+}
+
+// The logs of the last run and a library never started are no business of
+// a window whose discovery has not begun: GDK ends the process alone.
+TEST_F(StartupExitTest, ADisplayLostBeforeTheLibraryStartsIsLeftToGdk)
+{
+    const std::filesystem::path debugLog = RunFolder().Home() / "tvloCC_debug.log";
+    WriteFile(debugLog, "previous run");
+    Mainframe* frame = Access::CreateWithoutDiscovery();
+    const ChildOutcome child = RunInChild([](int report) -> int { LoseDisplay(report); });
+    Access::Destroy(frame);
+
+    EXPECT_TRUE(child.ExitedWith(1)) << child.Ending();
+    EXPECT_EQ(ReadFile(debugLog), "previous run");
+    EXPECT_EQ(JournalLines(), std::vector<std::string>{});
+}
+
+// What a lost display must leave behind, checked by a stand-in for GDK's IO
+// error handler, which ends the process.
+struct AfterLostDisplay {
+    std::string debugLogEnd;
+    size_t journalStart = 0;
+};
+AfterLostDisplay s_afterLostDisplay;
+
+int StandInForGdk(Display*)
+{
+    const bool errnoKept = errno == EPIPE;
+    const std::string log = MaskTimestamps(ReadFile(RunFolder().Home() / "tvloCC_debug.log"));
+    const std::string& end = s_afterLostDisplay.debugLogEnd;
+    const std::vector<std::string> calls = CallsSince(s_afterLostDisplay.journalStart);
+    std::fprintf(stderr, "%s\n%s\n%s\n", errnoKept ? "errno kept" : "errno changed",
+                 log.size() >= end.size() && log.compare(log.size() - end.size(), end.size(), end) == 0
+                     ? "log ends as expected"
+                     : log.c_str(),
+                 std::count(calls.begin(), calls.end(), "tvlo_sdk_close") == 1 &&
+                         calls.back() == "tvlo_sdk_close"
+                     ? "library closed last"
+                     : "library not closed last");
+    _exit(1);
+}
+
+// A display lost inside a log write batch (a bus batch's handlers write
+// through one): the entries waiting in it go out first, then the exit's
+// own; GDK still learns from errno how the connection broke. A process of
+// its own: the handler is hooked once per process, when the library starts.
+TEST_F(StartupExitTest, ALostDisplayWritesOutWhatWaitsAndLetsGoOfTheBoards)
+{
+    const std::string disconnecting = " - process may take a minute, please wait...";
+    EXPECT_EXIT(
+        {
+            XSetIOErrorHandler(StandInForGdk);
+            UseScenario(ThreeBoards());
+            s_afterLostDisplay.journalStart = JournalLines().size();
+            Discover();
+            s_afterLostDisplay.debugLogEnd =
+                MaskedLog({"waiting in the batch", "Disconnecting from board 0" + disconnecting,
+                           "Disconnecting from board 1" + disconnecting,
+                           "Disconnecting from board 2" + disconnecting + " Success",
+                           "Exiting..."});
+            const LogWriteBatch batch;
+            WriteLog("waiting in the batch", false, DEBUG_LOG_FILE_NAME);
+            LoseDisplay(STDERR_FILENO);
+        },
+        testing::ExitedWithCode(1), "errno kept\nlog ends as expected\nlibrary closed last\n");
+}
 
 TEST_F(StartupExitTest, ExitSequenceHandsBackCallbacksThenBoardsThenLibraryOnce)
 {

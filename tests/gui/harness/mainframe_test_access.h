@@ -86,6 +86,7 @@ struct MainframeTestAccess {
     TVLO_MAINFRAME_MEMBER(m_boardCount)
     TVLO_MAINFRAME_MEMBER(m_currentBoard)
     TVLO_MAINFRAME_MEMBER(m_boards)
+    TVLO_MAINFRAME_MEMBER(m_sdkCallbacksRestored)
     TVLO_MAINFRAME_MEMBER(m_progressDlg)
     TVLO_MAINFRAME_MEMBER(m_uiReady)
     TVLO_MAINFRAME_MEMBER(m_exiting)

@@ -76,6 +76,25 @@ TEST_F(LogFilesTest, ABatchWritesItsEntriesWhenItEndsInTheirOrder)
     EXPECT_EQ(MaskTimestamps(ReadFile(signalsLog)), "\r\n[TS]: signal");
 }
 
+// For a path that ends the process from inside a batch: what waits goes out
+// at once, once, and the batch goes on gathering.
+TEST_F(LogFilesTest, WaitingEntriesOfAnOpenBatchGoOutAtOnceAndOnlyOnce)
+{
+    ASSERT_TRUE(CreateLog(DEBUG_LOG_FILE_NAME));
+    WriteWaitingLogEntries(); // no batch open
+    {
+        const LogWriteBatch batch;
+        WriteLog("first", false, DEBUG_LOG_FILE_NAME);
+        WriteLog("Success", true, DEBUG_LOG_FILE_NAME);
+        WriteWaitingLogEntries();
+        EXPECT_EQ(DebugLog(), "\r\n[TS]: first Success");
+        WriteLog("again", true, DEBUG_LOG_FILE_NAME);
+        WriteLog("second", false, DEBUG_LOG_FILE_NAME);
+        EXPECT_EQ(DebugLog(), "\r\n[TS]: first Success");
+    }
+    EXPECT_EQ(DebugLog(), "\r\n[TS]: first Success again\r\n[TS]: second");
+}
+
 TEST_F(LogFilesTest, TimestampIsMonthDayYearAnd24HourTime)
 {
     const std::time_t before = std::time(nullptr);

@@ -3,6 +3,7 @@
 #include <atomic>
 #include <chrono>
 #include <functional>
+#include <new>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -14,7 +15,9 @@
 #include <wx/timer.h>
 
 #include "board_fixture.h"
+#include "child_process.h"
 #include "message_bus.h"
+#include "refused_allocations.h"
 
 using Message = BusRecorder::Message;
 using Clock = std::chrono::steady_clock;
@@ -170,6 +173,40 @@ TEST(MessageBus, ALatestValueLeftForTheNextBatchIsStillReplaced)
     ASSERT_EQ(window.messages.size(), 2 * limit + 1);
     EXPECT_EQ(window.messages[limit], (Message{TOPIC_SENSORS, "", 0x2, 1}));
     EXPECT_EQ(window.messages.back(), (Message{TOPIC_VIDEO_LOST, "", long(limit - 1), 0}));
+}
+
+// A latest value that could not be queued (no memory for the queue's next
+// block) leaves nothing behind: the next value of its board is queued as a
+// message of its own rather than written past the queue's end.
+TEST(MessageBus, ALatestValueThatCouldNotBeQueuedIsNotReplacedLater)
+{
+    const ChildOutcome child = RunInChild([](int report) {
+        BusRecorder window;
+        window.SubscribeTo(TOPIC_SENSORS);
+        MessageBus& bus = MessageBus::Get();
+        bus.PostLatest(TOPIC_SENSORS, -1, 0); // the window's wake-up is queued
+        // The queue's blocks hold a few messages each; the map's nodes are
+        // small.
+        RefuseAllocationsFrom(256);
+        int32_t board = 0;
+        for (bool queued = true; queued && board < 10000; ++board) {
+            try {
+                bus.PostLatest(TOPIC_SENSORS, board, 1);
+            }
+            catch (const std::bad_alloc&) {
+                queued = false;
+            }
+        }
+        RefuseAllocationsFrom(0);
+        const int32_t refusedBoard = board - 1;
+        const size_t waiting = bus.WaitingCount(&window);
+        bus.PostLatest(TOPIC_SENSORS, refusedBoard, 2);
+        WriteReport(report, std::to_string(bus.WaitingCount(&window) - waiting) + " " +
+                                std::to_string(refusedBoard));
+        return window.Collect().back() == Message{TOPIC_SENSORS, "", 2, refusedBoard} ? 0 : 1;
+    });
+    EXPECT_TRUE(child.ExitedWith(0)) << child.Ending() << ", queued and board: " << child.report;
+    EXPECT_EQ(child.report.substr(0, 2), "1 ") << child.report;
 }
 
 TEST(MessageBus, HandsMessagesOverInBatchesEachFollowedByItsEnd)
