@@ -68,9 +68,8 @@ void OnExitSignalCaught(int signal)
 constexpr guint RETRY_INTERVAL_MS = 20;
 
 struct ExitRequest {
-    bool requested = false; // a signal came
-    bool settled = false;   // the window was asked to close, or is closing
-    guint retry = 0;        // the GLib source that tries again; 0 when none
+    bool settled = false; // the window was asked to close, or is closing
+    guint retry = 0;      // the GLib source that tries again; 0 when none
 };
 
 ExitRequest s_request;
@@ -147,7 +146,6 @@ gboolean OnExitSignal(gint pipe, GIOCondition, gpointer)
     char wakeUps[16];
     while (read(pipe, wakeUps, sizeof wakeUps) > 0) {
     }
-    s_request.requested = true;
     EndMessageBoxes();
     if (s_window)
         ActOnRequest();
@@ -233,7 +231,7 @@ void IgnoreLaterExitSignals()
 void CloseOnExitRequest(wxTopLevelWindow* window)
 {
     s_window = window;
-    if (s_request.requested)
+    if (ExitRequested())
         ActOnRequest();
 }
 

@@ -28,10 +28,7 @@ void Mainframe::ExitSequence()
     // the messages before it are handled.
     if (StopSdkCallbacks()) {
         WaitForRunningSdkCallbacks();
-        MessageBus& bus = MessageBus::Get();
-        do
-            bus.DeliverWaiting(this);
-        while (bus.WaitingCount(this) > 0);
+        MessageBus::Get().DeliverWaiting(this);
     }
     m_exiting = true;
     m_previewsRunning = false;

@@ -217,7 +217,11 @@ void MessageBus::OnWakeUp(wxThreadEvent& event)
 
 void MessageBus::DeliverWaiting(wxEvtHandler* handler)
 {
-    DeliverBatch(handler, std::numeric_limits<size_t>::max());
+    // A batch holds what waited when it was taken; what is posted while it
+    // is handed over comes with the next.
+    do
+        DeliverBatch(handler, std::numeric_limits<size_t>::max());
+    while (WaitingCount(handler) > 0);
 }
 
 void MessageBus::DeliverBatch(wxEvtHandler* handler, size_t limit)

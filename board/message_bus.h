@@ -102,9 +102,10 @@ public:
     // one of that board still waiting.
     void PostLatest(int topic, int32_t extra, int32_t value);
 
-    // Hands handler every message waiting for it, now, then EVT_BUS_BATCH_END
-    // if there was one. GUI thread; for a window that must see everything
-    // posted so far before it goes on (the exit sequence).
+    // Hands handler every message waiting for it, now, each batch followed by
+    // EVT_BUS_BATCH_END, until none waits: also what is posted meanwhile.
+    // GUI thread; for a window that must see everything posted so far before
+    // it goes on (the exit sequence).
     void DeliverWaiting(wxEvtHandler* handler);
     // Messages waiting for handler.
     size_t WaitingCount(wxEvtHandler* handler) const;
