@@ -218,10 +218,14 @@ void MessageBus::OnWakeUp(wxThreadEvent& event)
 void MessageBus::DeliverWaiting(wxEvtHandler* handler)
 {
     // A batch holds what waited when it was taken; what is posted while it
-    // is handed over comes with the next.
-    do
+    // is handed over comes with the next. A poster that never stops (a
+    // library that still calls callbacks it was told to drop) cannot hold the
+    // caller: after the last round the rest waits for the event loop.
+    for (int round = 0; round < DELIVERY_ROUNDS; ++round) {
         DeliverBatch(handler, std::numeric_limits<size_t>::max());
-    while (WaitingCount(handler) > 0);
+        if (WaitingCount(handler) == 0)
+            return;
+    }
 }
 
 void MessageBus::DeliverBatch(wxEvtHandler* handler, size_t limit)

@@ -70,6 +70,8 @@ public:
     // The most messages a window is handed before the event loop gets its
     // turn again.
     static constexpr size_t BATCH_LIMIT = 2048;
+    // The most batches DeliverWaiting hands over in one call.
+    static constexpr int DELIVERY_ROUNDS = 16;
 
     // The one bus of the process.
     static MessageBus& Get();
@@ -103,9 +105,9 @@ public:
     void PostLatest(int topic, int32_t extra, int32_t value);
 
     // Hands handler every message waiting for it, now, each batch followed by
-    // EVT_BUS_BATCH_END, until none waits: also what is posted meanwhile.
-    // GUI thread; for a window that must see everything posted so far before
-    // it goes on (the exit sequence).
+    // EVT_BUS_BATCH_END, until none waits (also what is posted meanwhile),
+    // in DELIVERY_ROUNDS batches at most. GUI thread; for a window that must
+    // see everything posted so far before it goes on (the exit sequence).
     void DeliverWaiting(wxEvtHandler* handler);
     // Messages waiting for handler.
     size_t WaitingCount(wxEvtHandler* handler) const;

@@ -233,6 +233,25 @@ TEST(MessageBus, HandsMessagesOverInBatchesEachFollowedByItsEnd)
     EXPECT_EQ(window.Collect().size(), total + 2); // the queued wake-up finds nothing
 }
 
+// At exit the window takes what waits, and what is posted while it handles
+// that; a poster that never stops (a library still calling callbacks it was
+// told to drop) does not keep it there.
+TEST(MessageBus, DeliveringWhatWaitsEndsWhileAPosterGoesOn)
+{
+    BusRecorder window;
+    window.SubscribeTo(TOPIC_VIDEO_LOST);
+    window.Bind(EVT_BUS_MESSAGE, [](wxCommandEvent& event) {
+        event.Skip();
+        MessageBus::Get().Post(TOPIC_VIDEO_LOST, event.GetInt() + 1);
+    });
+    MessageBus::Get().Post(TOPIC_VIDEO_LOST, 0);
+
+    MessageBus::Get().DeliverWaiting(&window);
+    EXPECT_EQ(window.messages.size(), size_t(MessageBus::DELIVERY_ROUNDS));
+    EXPECT_EQ(window.messages.back().value, MessageBus::DELIVERY_ROUNDS - 1);
+    EXPECT_EQ(MessageBus::Get().WaitingCount(&window), 1u);
+}
+
 // A handler that throws lets the exception go on to the event loop; the
 // messages after the one that threw come with the next batch.
 TEST(MessageBus, MessagesAfterOneWhoseHandlerThrewStillArrive)
