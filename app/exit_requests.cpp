@@ -40,9 +40,11 @@ int s_wakeUpPipe[2] = {-1, -1};
 
 // Runs on whichever thread the signal hits, at any moment, also while the
 // GUI thread blocks in the board library or on the X server: nothing but
-// async-signal-safe calls. A second request ends the process with the
-// signal's default action, as a second Ctrl+C or a service manager's kill
-// after its stop expects.
+// async-signal-safe calls. A second SIGINT or SIGTERM ends the process with
+// the signal's default action, as a second Ctrl+C or a service manager's
+// kill after its stop expects. A hang-up comes alongside other signals (a
+// log-out sends SIGTERM and then SIGHUP, a closed terminal SIGHUP to every
+// job), so it is never more than a request.
 void OnExitSignalCaught(int signal)
 {
     const int savedErrno = errno;
@@ -50,10 +52,10 @@ void OnExitSignalCaught(int signal)
     if (s_signalState.compare_exchange_strong(state, REQUEST_PENDING)) {
         const char wakeUp = 0;
         // A failed write leaves the request unseen by the loop; a second
-        // signal still ends the process.
+        // SIGINT or SIGTERM still ends the process.
         [[maybe_unused]] const ssize_t written = write(s_wakeUpPipe[1], &wakeUp, 1);
     }
-    else if (state == REQUEST_PENDING) {
+    else if (state == REQUEST_PENDING && signal != SIGHUP) {
         struct sigaction byDefault = {};
         byDefault.sa_handler = SIG_DFL;
         sigaction(signal, &byDefault, nullptr);
@@ -208,14 +210,21 @@ void CatchExitSignals()
     const int exitSignals[] = {SIGTERM, SIGINT, SIGHUP};
     for (const int signal : exitSignals)
         sigaddset(&caught.sa_mask, signal);
+    sigset_t unblocked;
+    sigemptyset(&unblocked);
     for (const int signal : exitSignals) {
         // A signal the parent left ignored (nohup, a shell's background job)
         // is meant to pass the program by.
         struct sigaction inherited = {};
         sigaction(signal, nullptr, &inherited);
-        if (inherited.sa_handler != SIG_IGN)
+        if (inherited.sa_handler != SIG_IGN) {
             sigaction(signal, &caught, nullptr);
+            sigaddset(&unblocked, signal);
+        }
     }
+    // Some launchers leave them blocked, which would keep every request
+    // away. The threads started later take this thread's mask.
+    pthread_sigmask(SIG_UNBLOCK, &unblocked, nullptr);
 }
 
 bool ExitRequested()

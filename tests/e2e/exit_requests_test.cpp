@@ -4,9 +4,11 @@
 // at exit, while the start-up discovery waits for a firmware load or shows a
 // box nobody answers, while the About box is open), every board that came up
 // is disconnected once, the library is closed last and "Exiting..." ends the
-// debug log. A second signal before that ends the process at once; a signal
-// the program was started with ignored passes it by. Each run has an X
-// server of its own, which the display rows end.
+// debug log. A second SIGINT or SIGTERM before that ends the process at
+// once; a SIGHUP, as a log-out sends right after SIGTERM, never does. A
+// signal the program was started with ignored passes it by; one it was
+// started with blocked is a request as any other. Each run has an X server
+// of its own, which the display rows end.
 #include <gtest/gtest.h>
 
 #include <signal.h>
@@ -37,12 +39,18 @@ enum class When {
     ABOUT_BOX,     // the About box, modal, is open over the previews
 };
 
+// How the program starts with the row's signal.
+enum class AtStart { CAUGHT, IGNORED, BLOCKED };
+
 struct ExitRequestCase {
     const char* name;
     int signal; // 0: the X server ends
     When when;
-    int slowCallSeconds = 2;     // how long the slow library call sleeps
-    bool ignoredAtStart = false; // the program starts with the signal ignored
+    int slowCallSeconds = 2; // how long the slow library call sleeps
+    AtStart atStart = AtStart::CAUGHT;
+    // The signal that follows the first: 10 ms later, as a log-out sends
+    // them, or, for a second request, once the program is stuck; 0: none.
+    int then = 0;
 };
 
 bool InDiscovery(When when)
@@ -153,13 +161,20 @@ std::string ReachMoment(ProgramRun& run, const ExitRequestCase& row)
     return ReachMomentWhileRunning(run, row);
 }
 
+// Never to pid -1, which would be every process the test may signal.
+void SendSignal(const ProgramRun& run, int signal)
+{
+    if (run.Pid() > 0)
+        kill(run.Pid(), signal);
+}
+
 // Sends the row's signal, or ends the X server.
 void SendRequest(const ProgramRun& run, PrivateDisplay& display, const ExitRequestCase& row)
 {
     if (row.signal == 0)
         display.End();
-    else if (run.Pid() > 0)
-        kill(run.Pid(), row.signal);
+    else
+        SendSignal(run, row.signal);
 }
 
 // The ignored signal changed nothing: the main window still shows and no
@@ -185,7 +200,7 @@ std::string Request(ProgramRun& run, PrivateDisplay& display, const ExitRequestC
         return missed;
     Pause(500); // well inside the time the slow library call sleeps
     SendRequest(run, display, row);
-    return row.ignoredAtStart ? ExitAfterIgnoredRequest(run) : "";
+    return row.atStart == AtStart::IGNORED ? ExitAfterIgnoredRequest(run) : "";
 }
 
 void PrintTo(const ExitRequestCase& row, std::ostream* out)
@@ -201,8 +216,10 @@ protected:
         const ExitRequestCase& row = GetParam();
         run_.SetDisplay(display_.Name());
         run_.SetScenario(Scenario(row));
-        if (row.ignoredAtStart)
+        if (row.atStart == AtStart::IGNORED)
             run_.IgnoreSignal(row.signal);
+        if (row.atStart == AtStart::BLOCKED)
+            run_.BlockSignal(row.signal);
         run_.Start();
     }
 
@@ -214,6 +231,10 @@ TEST_P(ExitRequestTest, DisconnectsEveryBoardAndClosesTheLibraryLast)
 {
     const ExitRequestCase& row = GetParam();
     EXPECT_EQ(Request(run_, display_, row), "");
+    if (row.then != 0) {
+        Pause(10);
+        SendSignal(run_, row.then);
+    }
     // No box waits for an answer.
     const int status = run_.WaitForExit(60);
     ASSERT_NE(status, -1) << "the program did not end";
@@ -260,7 +281,12 @@ INSTANTIATE_TEST_SUITE_P(
         ExitRequestCase{"SigintWhilePreviewing", SIGINT, When::PREVIEWING},
         ExitRequestCase{"SighupWhilePreviewing", SIGHUP, When::PREVIEWING},
         // As after nohup: the program stays until File, Exit.
-        ExitRequestCase{"SighupIgnoredAtStart", SIGHUP, When::PREVIEWING, 2, true},
+        ExitRequestCase{"SighupIgnoredAtStart", SIGHUP, When::PREVIEWING, 2, AtStart::IGNORED},
+        // As some launchers leave it: unblocked, it is a request as any other.
+        ExitRequestCase{"SigtermBlockedAtStart", SIGTERM, When::PREVIEWING, 2, AtStart::BLOCKED},
+        // A log-out's SIGHUP, while board 0 takes its time to disconnect.
+        ExitRequestCase{"LogOutWhilePreviewing", SIGTERM, When::PREVIEWING, 2, AtStart::CAUGHT,
+                        SIGHUP},
         ExitRequestCase{"SigtermDuringASlowDisconnect", SIGTERM, When::DISCONNECTING},
         // Board 0 comes up; boards 1 and 2 are not tried.
         ExitRequestCase{"SigtermDuringTheFirstFirmwareLoad", SIGTERM, When::DISCOVERING},
@@ -276,26 +302,36 @@ INSTANTIATE_TEST_SUITE_P(
     CaseName());
 
 // The GUI thread waits for a library call that takes half a minute, so the
-// first request is not acted on; a second one ends the process at once, as
-// the signal would by default.
+// first request is not done with; a second SIGINT or SIGTERM ends the
+// process at once, as the signal would by default.
 class SecondExitRequestTest : public ExitRequestTest {};
 
 TEST_P(SecondExitRequestTest, EndsTheProcessWithTheSignal)
 {
     const ExitRequestCase& row = GetParam();
     ASSERT_EQ(Request(run_, display_, row), "");
+    // A request while previewing is taken by the main loop, which begins
+    // the exit sequence and gets stuck in board 0's disconnect.
+    if (row.when == When::PREVIEWING) {
+        ASSERT_TRUE(run_.WaitForJournal("tvlo_stop_chan", 10)) << "the exit sequence did not begin";
+    }
     Pause(500);
     ASSERT_FALSE(run_.Ended(0)) << "the first request ended the program";
-    SendRequest(run_, display_, row);
+    SendSignal(run_, row.then);
     EXPECT_TRUE(run_.Ended(5)) << "the second request did not end the program";
-    EXPECT_EQ(run_.WaitForExit(), 128 + row.signal);
+    EXPECT_EQ(run_.WaitForExit(), 128 + row.then);
 }
 
-INSTANTIATE_TEST_SUITE_P(Requests, SecondExitRequestTest,
-                         testing::Values(ExitRequestCase{"SigintDuringAStuckDisconnect", SIGINT,
-                                                         When::DISCONNECTING, 30},
-                                         ExitRequestCase{"SigtermDuringAStuckFirmwareLoad", SIGTERM,
-                                                         When::DISCOVERING, 30}),
-                         CaseName());
+INSTANTIATE_TEST_SUITE_P(
+    Requests, SecondExitRequestTest,
+    testing::Values(ExitRequestCase{"SigintDuringAStuckDisconnect", SIGINT, When::DISCONNECTING, 30,
+                                    AtStart::CAUGHT, SIGINT},
+                    ExitRequestCase{"SigtermDuringAStuckFirmwareLoad", SIGTERM, When::DISCOVERING,
+                                    30, AtStart::CAUGHT, SIGTERM},
+                    ExitRequestCase{"SigtermTakenThenSigtermDuringTheStuckDisconnect", SIGTERM,
+                                    When::PREVIEWING, 30, AtStart::CAUGHT, SIGTERM},
+                    ExitRequestCase{"SighupTakenThenSigtermDuringTheStuckDisconnect", SIGHUP,
+                                    When::PREVIEWING, 30, AtStart::CAUGHT, SIGTERM}),
+    CaseName());
 
 } // namespace

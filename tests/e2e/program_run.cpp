@@ -133,7 +133,12 @@ void ProgramRun::LimitFileSize(long bytes)
 
 void ProgramRun::IgnoreSignal(int signal)
 {
-    m_ignoredSignals.push_back(signal);
+    m_signalOptions.push_back("--ignore-signal=" + std::to_string(signal));
+}
+
+void ProgramRun::BlockSignal(int signal)
+{
+    m_signalOptions.push_back("--block-signal=" + std::to_string(signal));
 }
 
 void ProgramRun::SetDisplay(const std::string& display)
@@ -186,17 +191,17 @@ void ProgramRun::Start(const std::vector<std::string>& arguments)
         envp.push_back(text.data());
     envp.push_back(nullptr);
 
-    // prlimit sets the limit on itself and env ignores the signals; each
-    // then becomes the next command, the last one the program (same pid).
+    // prlimit sets the limit on itself and env ignores or blocks the
+    // signals; each then becomes the next command, the last one the program
+    // (same pid).
     std::vector<std::string> argumentTexts;
     if (m_fileSizeLimit >= 0) {
         const std::string limit = std::to_string(m_fileSizeLimit);
         argumentTexts = {"/usr/bin/prlimit", "--fsize=" + limit + ":" + limit, "--"};
     }
-    if (!m_ignoredSignals.empty()) {
+    if (!m_signalOptions.empty()) {
         argumentTexts.push_back("/usr/bin/env");
-        for (const int signal : m_ignoredSignals)
-            argumentTexts.push_back("--ignore-signal=" + std::to_string(signal));
+        argumentTexts.insert(argumentTexts.end(), m_signalOptions.begin(), m_signalOptions.end());
         argumentTexts.push_back("--");
     }
     argumentTexts.push_back(TVLO_PROGRAM_PATH);

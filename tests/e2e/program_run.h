@@ -41,6 +41,9 @@ public:
     // Starts the program with this signal ignored, as nohup or a shell's
     // background job leaves SIGHUP or SIGINT.
     void IgnoreSignal(int signal);
+    // Starts the program with this signal blocked, as some launchers and
+    // service managers leave it.
+    void BlockSignal(int signal);
 
     // The X display the program and the window look-ups use, ":N"; without
     // it the test's own DISPLAY.
@@ -151,7 +154,8 @@ private:
     SimFolder m_folder{"tvlo-e2e-"};
     std::map<std::string, std::string> m_variables;
     long m_fileSizeLimit = -1; // none
-    std::vector<int> m_ignoredSignals;
+    // env's options that ignore or block signals, "--ignore-signal=1".
+    std::vector<std::string> m_signalOptions;
     bool m_standardDescriptorsClosed = false;
     pid_t m_pid = -1;
     pid_t m_windowManager = -1;

@@ -46,6 +46,18 @@ bool StartsWith(const std::string& text, const std::string& prefix)
     return text.rfind(prefix, 0) == 0;
 }
 
+// What the program's descriptors 0, 1 and 2 lead to now.
+std::vector<std::string> StandardDescriptorTargets(pid_t pid)
+{
+    std::vector<std::string> targets;
+    const std::filesystem::path folder = "/proc/" + std::to_string(pid) + "/fd";
+    for (const char* descriptor : {"0", "1", "2"}) {
+        std::error_code error;
+        targets.push_back(std::filesystem::read_symlink(folder / descriptor, error).string());
+    }
+    return targets;
+}
+
 struct StartupFailure {
     const char* name;
     const char* scenario;
@@ -161,6 +173,12 @@ TEST_P(StartupFailureTest, EndsWithExitCode5101AfterTheExitSequence)
         run.CloseStandardDescriptors();
     run.Start();
 
+    if (row.standardDescriptorsClosed) {
+        // While the first box waits: nothing the program opened itself (the
+        // X connection, a pipe) took the place of one of them.
+        ASSERT_FALSE(run.WaitForWindow(row.boxes.front()).empty());
+        EXPECT_EQ(StandardDescriptorTargets(run.Pid()), std::vector<std::string>(3, "/dev/null"));
+    }
     for (const std::string& caption : row.boxes)
         ASSERT_TRUE(run.AnswerMessageBox(caption)) << "no message box \"" << caption << "\"";
     EXPECT_EQ(run.WaitForExit(), STARTUP_FAILURE_STATUS);

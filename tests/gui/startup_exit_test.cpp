@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -20,6 +21,7 @@
 #include <wx/tooltip.h>
 
 #include "child_process.h"
+#include "exit_requests.h"
 #include "gui_test.h"
 #include "journal_lines.h"
 #include "log_files.h"
@@ -428,6 +430,28 @@ TEST_F(StartupExitTest, ALostDisplayWritesOutWhatWaitsAndLetsGoOfTheBoards)
             LoseDisplay(STDERR_FILENO);
         },
         testing::ExitedWithCode(1), "errno kept\nlog ends as expected\nlibrary closed last\n");
+}
+
+// Between the exit sequence's end and the process's end a signal changes
+// nothing, neither ends the process nor waits as a request; that moment is
+// too short to hit from outside. A process of its own, whose signal
+// handlers these are.
+TEST_F(StartupExitTest, ASignalAfterTheExitSequenceChangesNothing)
+{
+    EXPECT_EXIT(
+        {
+            CatchExitSignals();
+            UseScenario(ThreeBoards());
+            Discover();
+            ShowAndStartPreviews();
+            m_frame->Close(false);
+            for (const int signal : {SIGTERM, SIGINT, SIGTERM})
+                std::raise(signal);
+            gui_test::PumpEventsFor(100);
+            std::fprintf(stderr, "%s\n", ExitRequested() ? "a request waits" : "nothing waits");
+            _exit(0);
+        },
+        testing::ExitedWithCode(0), "nothing waits\n");
 }
 
 TEST_F(StartupExitTest, ExitSequenceHandsBackCallbacksThenBoardsThenLibraryOnce)
