@@ -14,9 +14,9 @@
 
 #include <wx/stattext.h>
 
+#include "allocation_hooks.h"
 #include "events_fixture.h"
 #include "gui_test.h"
-#include "held_allocation.h"
 #include "message_bus.h"
 #include "sdk_callbacks.h"
 #include "talvero_board.h"
