@@ -7,10 +7,14 @@
 // Events repeat every 50 ms so that the first ones may fall before the
 // deferred start has installed the callbacks.
 #include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <functional>
 #include <thread>
 
 #include <wx/stattext.h>
 
+#include "allocation_hooks.h"
 #include "events_fixture.h"
 #include "gui_test.h"
 #include "message_bus.h"
@@ -204,4 +208,41 @@ TEST_F(EventsTest, AnAlarmPostedWhileTheExitHandlesTheLastOnesIsLoggedBeforeExit
     EXPECT_EQ(*(lateEntry - 1), "Board 0: Channel 0 Connected");
     EXPECT_EQ(log.back(), "Exiting...");
     EXPECT_EQ(std::count(log.begin(), log.end(), "Exiting..."), 1);
+}
+
+// A callback that is still running when the exit begins, before it posts:
+// the exit waits for it, so its signal is logged in the exit sequence, before
+// "Exiting...", once. It is held at its text until the journal shows the
+// callbacks handed back.
+TEST_F(EventsTest, ASignalOfACallbackRunningWhenTheExitBeginsIsLoggedBeforeExiting)
+{
+    UseScenario(Machine("", "", ""));
+    Mainframe& frame = Start();
+    const size_t exitStart = JournalSize();
+    std::atomic<bool> running{false};
+    const std::function<void()> untilTheExitBegan = [&] {
+        running = true;
+        while (Matching(JournalCalls(exitStart), "tvlo_set_sensor_callback").empty())
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    };
+    std::thread library([&] {
+        tvlo_signal_info_t runtime{};
+        runtime.signal_type = TVLO_SIGNAL_RUNTIME_ERROR;
+        runtime.signal_value = 7;
+        runtime.signal_data = 3;
+        HoldNextAllocation(untilTheExitBegan);
+        OnSdkSignal(0, &runtime);
+    });
+    while (!running)
+        std::this_thread::yield();
+
+    // The exit sequence, with no event handled after it: what it left
+    // waiting would be logged only later, if at all.
+    frame.Close(false);
+    library.join();
+    EXPECT_EQ(Count(SignalsLog(), "TVLO_SIGNAL_RUNTIME_ERROR: Board 0 - Runtime error: 7 data 3"),
+              1u);
+    const std::vector<std::string> log = DebugLog();
+    EXPECT_EQ(log.back(), "Exiting...");
+    EXPECT_EQ(Count(log, "Exiting..."), 1u);
 }

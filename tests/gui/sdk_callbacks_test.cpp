@@ -241,38 +241,70 @@ TEST(FahrenheitText, IgnoresTheUserLocale)
 
 namespace {
 
-// A window whose wake-up, queued by the first post it gets, waits until
-// the test lets it go: the callback that posts stays running meanwhile.
+// A window whose wake-up, queued by the first post it gets, is held until
+// the test lets it go or the hold is over: the callback that posts stays
+// running meanwhile.
 class HeldWakeUp : public BusRecorder {
 public:
+    explicit HeldWakeUp(std::chrono::milliseconds hold)
+        : m_hold(hold)
+    {}
+
     void QueueEvent(wxEvent* event) override
     {
+        const auto end = std::chrono::steady_clock::now() + m_hold;
         entered = true;
-        while (!released)
+        while (!letGo && std::chrono::steady_clock::now() < end)
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        holdOver = true;
         BusRecorder::QueueEvent(event);
     }
 
     std::atomic<bool> entered{false};
-    std::atomic<bool> released{false};
+    std::atomic<bool> letGo{false};
+    std::atomic<bool> holdOver{false};
+
+private:
+    const std::chrono::milliseconds m_hold;
 };
 
 } // namespace
 
-TEST(SdkCallbacks, TheWaitForRunningCallbacksEndsOnlyOnceTheyReturned)
+// The exit waits for the callbacks still running, but no longer than a
+// second: a callback that returns ends the wait at once, one that is stuck
+// is left behind. The stuck one is held for five seconds, so that a wait
+// without its limit fails here instead of hanging. The times have wide
+// margins: they tell the cases apart, they do not measure speed.
+TEST(SdkCallbacks, TheWaitForRunningCallbacksEndsWhenTheyReturnOrAfterASecond)
 {
-    HeldWakeUp window;
-    std::thread library([] { OnSdkVideoAlarm(3, TVLO_VALARM_VIDEO_LOST, 0); });
-    while (!window.entered)
-        std::this_thread::yield();
-    std::thread release([&window] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        window.released = true;
-    });
+    using std::chrono::milliseconds;
+    const struct {
+        const char* name;
+        milliseconds hold;
+        bool returnedFirst; // the callback returned before the wait ended
+        milliseconds atLeast;
+        milliseconds below;
+    } cases[] = {
+        {"returns after 100 ms", milliseconds(100), true, milliseconds(0), milliseconds(700)},
+        {"stuck", milliseconds(5000), false, milliseconds(900), milliseconds(3000)},
+    };
+    for (const auto& each : cases) {
+        SCOPED_TRACE(each.name);
+        HeldWakeUp window(each.hold);
+        std::thread library([] { OnSdkVideoAlarm(3, TVLO_VALARM_VIDEO_LOST, 0); });
+        while (!window.entered)
+            std::this_thread::yield();
 
-    WaitForRunningSdkCallbacks();
-    EXPECT_TRUE(window.released);
-    library.join();
-    release.join();
-    EXPECT_EQ(window.Collect(), (std::vector<Posted>{{TOPIC_VIDEO_LOST, 3, "", 0}}));
+        const auto start = std::chrono::steady_clock::now();
+        WaitForRunningSdkCallbacks();
+        const auto waited =
+            std::chrono::duration_cast<milliseconds>(std::chrono::steady_clock::now() - start);
+        EXPECT_EQ(window.holdOver.load(), each.returnedFirst);
+        window.letGo = true;
+        library.join();
+
+        EXPECT_GE(waited.count(), each.atLeast.count());
+        EXPECT_LT(waited.count(), each.below.count());
+        EXPECT_EQ(window.Collect(), (std::vector<Posted>{{TOPIC_VIDEO_LOST, 3, "", 0}}));
+    }
 }

@@ -14,10 +14,10 @@
 #include <wx/evtloop.h>
 #include <wx/timer.h>
 
+#include "allocation_hooks.h"
 #include "board_fixture.h"
 #include "child_process.h"
 #include "message_bus.h"
-#include "refused_allocations.h"
 
 using Message = BusRecorder::Message;
 using Clock = std::chrono::steady_clock;
