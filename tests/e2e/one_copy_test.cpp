@@ -64,14 +64,19 @@ std::pair<ino_t, std::string> Snapshot(const fs::path& path)
     return {status.st_ino, ReadFile(path)};
 }
 
-// Whether a process holds the lock on the file: taking it fails then. Taken
-// for a moment, so only while no copy starts.
+// Whether a process holds a lock on the file, of either kind the kernel has:
+// a record lock shows, a whole-file lock makes taking one fail. Taken for a
+// moment, so only while no copy starts.
 bool LockHeld(const fs::path& path)
 {
     const int descriptor = open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     if (descriptor < 0)
         return false;
-    const bool held = flock(descriptor, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+    struct flock probe {};
+    probe.l_type = F_WRLCK;
+    probe.l_whence = SEEK_SET;
+    const bool held = (fcntl(descriptor, F_GETLK, &probe) == 0 && probe.l_type != F_UNLCK) ||
+                      (flock(descriptor, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK);
     close(descriptor);
     return held;
 }
