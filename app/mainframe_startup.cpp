@@ -16,6 +16,7 @@
 #include "debug_log.h"
 #include "exit_requests.h"
 #include "log_files.h"
+#include "one_copy.h"
 #include "progress_dlg.h"
 #include "sdk_call.h"
 #include "sdk_text.h"
@@ -196,6 +197,7 @@ bool Mainframe::Create(wxWindow* parent, wxWindowID id, const wxString& caption,
     CreateLog(DEBUG_LOG_FILE_NAME);
     CreateLog(SIGNALS_LOG_FILE_NAME);
     CreateLog(SDK_DEBUG_LOG_FILE_NAME);
+    LogMissingLock();
     StartSdk();
     CreateProgressWindow();
 

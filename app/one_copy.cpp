@@ -1,64 +1,83 @@
 // one_copy.cpp - the lock that keeps a second copy of the program from
-// starting while one runs for the same user.
+// starting while one runs for the same user on this machine.
 #include "one_copy.h"
 
 #include <fcntl.h>
-#include <sys/stat.h>
+#include <sys/file.h>
 #include <unistd.h>
 
-#include <cstdlib>
-#include <memory>
+#include <cerrno>
+#include <climits>
 
+#include <wx/filefn.h>
 #include <wx/filename.h>
+#include <wx/intl.h>
 #include <wx/log.h>
-#include <wx/snglinst.h>
 #include <wx/utils.h>
+
+#include "log_files.h"
 
 namespace {
 
-std::unique_ptr<wxSingleInstanceChecker> g_checker;
+// The lock file, and why this copy holds no lock on it (0 when it holds one).
+wxString g_lockPath;
+int g_lockError = 0;
 
-// Removes the lock file, through the GUI library's file-name conversion,
-// which is gone once the library's static objects are destroyed. Registered
-// with atexit after the library has started, so it runs before them however
-// the process ends short of a signal: main's return or exit() after a
-// start-up failure.
-void ReleaseLock()
+// The runtime folder is the user's own, local to the machine and emptied at
+// log-out. A home folder may be shared by several machines, whose boards are
+// their own: there the host's name keeps one machine's copy from blocking
+// another's.
+wxString LockFilePath()
 {
-    g_checker.reset();
+    wxString runtime;
+    if (wxGetEnv("XDG_RUNTIME_DIR", &runtime) && wxIsAbsolutePath(runtime))
+        return wxFileName(runtime, "tvlo-control-center.lock").GetFullPath();
+    char host[HOST_NAME_MAX + 1] = {};
+    gethostname(host, sizeof host - 1);
+    const wxString name = ".tvlo-control-center-" + wxGetUserId() + "-" + host + ".lock";
+    return wxFileName(wxGetHomeDir(), name).GetFullPath();
 }
 
-// The checker takes a lock file for stale only when the process id in it
-// names no living process, yet after a reboot or a long session that id may
-// belong to another process of the user. The running copy holds a write lock
-// on the file, which the system drops when the process ends however it ends:
-// a file that nobody holds a lock on is stale.
-void RemoveStaleLockFile(const wxString& path)
+// A symbolic link is not followed: its target is nobody's lock file. A FIFO
+// does not block the open, and a folder or a file that cannot be written
+// (a read-only home) is opened for reading: the kernel's lock is taken on
+// whatever is there. The descriptor goes with an exec.
+int OpenLockFile(const char* path)
 {
-    const int descriptor = open(path.fn_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-    if (descriptor < 0)
-        return;
-    struct stat status {};
-    struct flock probe {};
-    probe.l_type = F_WRLCK;
-    probe.l_whence = SEEK_SET;
-    if (fstat(descriptor, &status) == 0 && S_ISREG(status.st_mode) &&
-        fcntl(descriptor, F_GETLK, &probe) == 0 && probe.l_type == F_UNLCK)
-        unlink(path.fn_str());
-    close(descriptor);
+    const int flags = O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC;
+    const int descriptor = open(path, O_RDWR | O_CREAT | flags, 0600);
+    if (descriptor >= 0 || errno == ELOOP)
+        return descriptor;
+    return open(path, O_RDONLY | flags);
 }
 
 } // namespace
 
 bool AnotherCopyRuns()
 {
-    const wxString name = ".tvlo-control-center-" + wxGetUserId() + ".lock";
-    RemoveStaleLockFile(wxFileName(wxGetHomeDir(), name).GetFullPath());
-    // The checker reports a lock file it cannot use through wxLog, which
-    // would show as a box; the program then runs without the lock.
-    wxLogNull quiet;
-    g_checker = std::make_unique<wxSingleInstanceChecker>();
-    std::atexit(ReleaseLock);
-    g_checker->Create(name);
-    return g_checker->IsAnotherRunning();
+    g_lockPath = LockFilePath();
+    // The descriptor stays open until the process ends, and with it the lock.
+    const int descriptor = OpenLockFile(g_lockPath.fn_str());
+    if (descriptor < 0) {
+        g_lockError = errno;
+        return false;
+    }
+    if (flock(descriptor, LOCK_EX | LOCK_NB) == 0)
+        return false;
+    const int error = errno;
+    close(descriptor);
+    if (error == EWOULDBLOCK)
+        return true;
+    g_lockError = error;
+    return false;
+}
+
+void LogMissingLock()
+{
+    if (g_lockError == 0)
+        return;
+    WriteLog(_("A second copy of the program is not kept out: no lock on ") +
+                 OutsideTextForLog(g_lockPath) + ": " +
+                 OutsideTextForLog(wxSysErrorMsgStr(g_lockError)),
+             false, DEBUG_LOG_FILE_NAME);
 }

@@ -1,5 +1,7 @@
-// one_copy.h - one copy of the program at a time for each user: the running
-// copy holds a lock file in the home folder, ".tvlo-control-center-<user>.lock".
+// one_copy.h - one copy of the program at a time for each user on a machine:
+// the running copy holds the kernel's lock on a lock file, in the user's
+// runtime folder ($XDG_RUNTIME_DIR, "tvlo-control-center.lock") or else in
+// the home folder (".tvlo-control-center-<user>-<host>.lock").
 #ifndef TVLO_APP_ONE_COPY_H
 #define TVLO_APP_ONE_COPY_H
 
@@ -7,9 +9,14 @@
 constexpr int EXIT_CODE_ALREADY_RUNNING = 3;
 
 // Takes this user's lock unless another copy of the program holds it; true
-// when another copy runs. The lock is kept until the process ends, through
-// main's return or an exit from anywhere, and its file removed then; a copy
-// that ended without that (killed) leaves a file that does not block.
+// when another copy runs. The lock goes with the process however it ends;
+// the file stays and is never written. Where no lock can be taken (a symbolic
+// link at the lock file's place, a folder that cannot be written), false:
+// the program runs without one.
 bool AnotherCopyRuns();
+
+// Writes a debug-log entry when AnotherCopyRuns took no lock, saying that a
+// second copy is not kept out, and why; nothing when it took one.
+void LogMissingLock();
 
 #endif // TVLO_APP_ONE_COPY_H

@@ -23,6 +23,11 @@ inline std::string FirmwareFailure(const std::string& libraryText)
            Entry("Board 1: Querying board info...");
 }
 
+inline bool StartsWith(const std::string& text, const std::string& prefix)
+{
+    return text.compare(0, prefix.size(), prefix) == 0;
+}
+
 inline bool EndsWith(const std::string& text, const std::string& suffix)
 {
     return text.size() >= suffix.size() &&

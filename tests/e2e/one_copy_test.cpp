@@ -1,17 +1,28 @@
 // One copy of the program at a time for each user: a second copy started
-// while the first previews says so and ends, leaving the first copy, its logs
-// and the boards alone; a lock file left behind by a copy that was killed, or
-// one whose process id now belongs to another process, does not block the
-// next start.
+// while the first runs, or at the same instant, says so and ends, leaving the
+// running copy, its logs and the boards alone. The lock is the kernel's: the
+// lock file stays as it is, a killed copy's file does not block the next
+// start (not even in a read-only home), and a lock file removed meanwhile
+// does not upset the exit. What stands at the lock file's place either keeps
+// a second copy out too or is left alone and logged.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <signal.h>
+#include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <map>
 #include <string>
+#include <thread>
+#include <utility>
 #include <vector>
 
 #include "log_entries.h"
@@ -25,12 +36,13 @@ namespace {
 constexpr int ALREADY_RUNNING_STATUS = 3;
 const char* const MAIN_WINDOW = "tVLO Control Center";
 
-// Points the run's home and Documents folder at another run's, as a second
-// start by the same user does.
+// Points the run's home, Documents and runtime folder at another run's, as a
+// second start by the same user does.
 void ShareHome(ProgramRun& run, const ProgramRun& with)
 {
     run.SetVariable("HOME", with.Folder().Home().string());
     run.SetVariable("XDG_CONFIG_HOME", with.Folder().ConfigHome().string());
+    run.SetVariable("XDG_RUNTIME_DIR", with.Folder().Runtime().string());
 }
 
 // The three logs as they stand, byte for byte.
@@ -42,6 +54,33 @@ std::map<std::string, std::string> Logs(const ProgramRun& run)
     return logs;
 }
 
+// A file's inode and content: a file written, or removed and made anew,
+// differs; 0 and empty when there is none.
+std::pair<ino_t, std::string> Snapshot(const fs::path& path)
+{
+    struct stat status {};
+    if (lstat(path.c_str(), &status) != 0)
+        return {0, std::string()};
+    return {status.st_ino, ReadFile(path)};
+}
+
+// Whether a process holds a lock on the file, of either kind the kernel has:
+// a record lock shows, a whole-file lock makes taking one fail. Taken for a
+// moment, so only while no copy starts.
+bool LockHeld(const fs::path& path)
+{
+    const int descriptor = open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (descriptor < 0)
+        return false;
+    struct flock probe {};
+    probe.l_type = F_WRLCK;
+    probe.l_whence = SEEK_SET;
+    const bool held = (fcntl(descriptor, F_GETLK, &probe) == 0 && probe.l_type != F_UNLCK) ||
+                      (flock(descriptor, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK);
+    close(descriptor);
+    return held;
+}
+
 TEST(OneCopyTest, SecondCopyLeavesTheRunningOneAlone)
 {
     ProgramRun first;
@@ -50,6 +89,8 @@ TEST(OneCopyTest, SecondCopyLeavesTheRunningOneAlone)
     ASSERT_FALSE(window.empty());
     ASSERT_TRUE(first.WaitForJournal("tvlo_stream_raw_video")) << "the previews did not start";
     const std::map<std::string, std::string> before = Logs(first);
+    const std::pair<ino_t, std::string> lock = Snapshot(first.LockFile());
+    ASSERT_NE(lock.first, 0u) << "no lock file";
 
     ProgramRun second;
     ShareHome(second, first);
@@ -57,8 +98,9 @@ TEST(OneCopyTest, SecondCopyLeavesTheRunningOneAlone)
     EXPECT_TRUE(second.AnswerMessageBox(MAIN_WINDOW)) << "no box from the second copy";
     EXPECT_EQ(second.WaitForExit(), ALREADY_RUNNING_STATUS) << second.Output();
     EXPECT_EQ(GtkWarnings(second.Output()), std::vector<std::string>{});
-    EXPECT_EQ(second.JournalLines(), std::vector<std::string>{}) << "the second copy called the library";
-    EXPECT_TRUE(fs::exists(first.LockFile())) << "the second copy removed the first one's lock";
+    EXPECT_EQ(second.JournalLines(), std::vector<std::string>{})
+        << "the second copy called the library";
+    EXPECT_TRUE(LockHeld(first.LockFile())) << "the first copy lost its lock";
 
     EXPECT_EQ(first.ExitThroughFileExit(window), 0);
     const std::map<std::string, std::string> after = Logs(first);
@@ -67,13 +109,124 @@ TEST(OneCopyTest, SecondCopyLeavesTheRunningOneAlone)
             << name << " did not grow on from its " << text.size() << " bytes";
     }
     EXPECT_TRUE(EndsWith(first.Log("tvloCC_debug.log"), Entry("Exiting...")));
-    EXPECT_FALSE(fs::exists(first.LockFile())) << "the lock outlived the program";
+    EXPECT_EQ(Snapshot(first.LockFile()), lock) << "the lock file was not left as it was";
+    EXPECT_FALSE(LockHeld(first.LockFile())) << "the lock outlived the program";
+}
+
+// Starts both runs held on a pipe until both are ready, then lets them go
+// together: each is a shell that says it is ready, waits for the end of the
+// pipe and then becomes the program.
+void StartAtOnce(ProgramRun& first, ProgramRun& second)
+{
+    int hold[2];
+    int ready[2];
+    ASSERT_EQ(pipe2(hold, O_CLOEXEC), 0);
+    ASSERT_EQ(pipe2(ready, O_CLOEXEC), 0);
+    // The shells inherit these two ends and close them before the program.
+    fcntl(hold[0], F_SETFD, 0);
+    fcntl(ready[1], F_SETFD, 0);
+    const std::string in = std::to_string(hold[0]);
+    const std::string out = std::to_string(ready[1]);
+    const std::vector<std::string> held{"/bin/bash", "-c",
+                                        "printf . >&" + out + "; read -r -u " + in +
+                                            " _; exec \"$@\" " + in + "<&- " + out + ">&-",
+                                        "bash"};
+    for (ProgramRun* run : {&first, &second}) {
+        run->StartThrough(held);
+        run->Start();
+    }
+    close(hold[0]);
+    close(ready[1]);
+    // Both said they are ready, or both are gone (end of file).
+    char said[2];
+    size_t count = 0;
+    while (count < sizeof said) {
+        const ssize_t got = read(ready[0], said + count, sizeof said - count);
+        if (got <= 0)
+            break;
+        count += size_t(got);
+    }
+    close(ready[0]);
+    close(hold[1]);
+    EXPECT_EQ(count, sizeof said) << "a held start did not get ready";
+}
+
+bool StartedTheLibrary(const ProgramRun& run)
+{
+    const std::vector<std::string> calls = JournalCalls(run.JournalLines());
+    return std::find(calls.begin(), calls.end(), "tvlo_sdk_init") != calls.end();
+}
+
+// The first of the two runs seen to start the board library; -1 when neither
+// does within the time limit.
+int FirstToStartTheLibrary(const ProgramRun (&runs)[2])
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (std::chrono::steady_clock::now() < deadline) {
+        for (int which : {0, 1}) {
+            if (StartedTheLibrary(runs[which]))
+                return which;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return -1;
+}
+
+TEST(OneCopyTest, OfTwoCopiesStartedAtOnceOneRuns)
+{
+    for (int pair = 1; pair <= 20; ++pair) {
+        SCOPED_TRACE("pair " + std::to_string(pair));
+        ProgramRun runs[2];
+        ShareHome(runs[1], runs[0]);
+        StartAtOnce(runs[0], runs[1]);
+        const int winner = FirstToStartTheLibrary(runs);
+        ASSERT_NE(winner, -1) << "neither copy started the board library";
+
+        // The other one's only window is its box; an exit signal ends it.
+        ProgramRun& other = runs[1 - winner];
+        ASSERT_FALSE(other.WaitForWindow(MAIN_WINDOW).empty()) << "no box from the other copy";
+        kill(other.Pid(), SIGTERM);
+        EXPECT_EQ(other.WaitForExit(), ALREADY_RUNNING_STATUS) << other.Output();
+        EXPECT_EQ(other.JournalLines(), std::vector<std::string>{})
+            << "both copies called the library";
+        EXPECT_EQ(GtkWarnings(other.Output()), std::vector<std::string>{});
+    }
+}
+
+// A clean-up tool or a person removes the running copy's lock file.
+TEST(OneCopyTest, LockFileRemovedWhileRunningDoesNotUpsetTheExit)
+{
+    ProgramRun run;
+    run.Start();
+    const std::string window = run.WaitForWindow(MAIN_WINDOW);
+    ASSERT_FALSE(window.empty());
+    ASSERT_TRUE(run.WaitForJournal("tvlo_stream_raw_video")) << "the previews did not start";
+    ASSERT_TRUE(fs::remove(run.LockFile())) << "no lock file";
+    EXPECT_EQ(run.ExitThroughFileExit(window), 0) << run.Output();
+    EXPECT_TRUE(EndsWith(run.Log("tvloCC_debug.log"), Entry("Exiting...")));
+}
+
+// The command through which a run sees the home folder read-only: a bind
+// mount of its own, in a mount namespace of its own, which takes root; empty
+// where that cannot be had (as root, chmod does not keep anything out).
+std::vector<std::string> ReadOnlyHome(const fs::path& home)
+{
+    if (geteuid() != 0 || std::system("unshare --mount true 2>/dev/null") != 0)
+        return {};
+    // The shell's $0 is the home folder, "$@" the program's command line.
+    return {"/usr/bin/unshare",
+            "--mount",
+            "--",
+            "/bin/sh",
+            "-c",
+            "mount --bind \"$0\" \"$0\" && mount -o remount,bind,ro \"$0\" && exec \"$@\"",
+            home.string()};
 }
 
 struct StaleLock {
     const char* name;
-    // Leaves a lock file in the earlier run's home that no running copy holds.
-    std::function<void(ProgramRun& earlier)> leave;
+    bool runtimeFolder; // else the lock file is in the home folder
+    bool homeReadOnly;  // for the next start
 };
 
 class StaleLockFixture : public testing::Test {
@@ -83,35 +236,104 @@ protected:
 };
 using StaleLockTest = TableTest<StaleLockFixture, StaleLock>;
 
-TEST_P(StaleLockTest, DoesNotBlockTheNextStart)
+TEST_P(StaleLockTest, KilledCopyDoesNotBlockTheNextStart)
 {
-    GetParam().leave(earlier);
-    ASSERT_TRUE(fs::exists(earlier.LockFile())) << "the fixture left no lock file";
-
+    const StaleLock& row = GetParam();
+    if (!row.runtimeFolder) {
+        earlier.UnsetVariable("XDG_RUNTIME_DIR");
+        next.UnsetVariable("XDG_RUNTIME_DIR");
+    }
     ShareHome(next, earlier);
+    if (row.homeReadOnly) {
+        const std::vector<std::string> readOnly = ReadOnlyHome(earlier.Folder().Home());
+        if (readOnly.empty())
+            GTEST_SKIP() << "a read-only home takes root and unshare --mount";
+        next.StartThrough(readOnly);
+    }
+
+    earlier.Start();
+    ASSERT_FALSE(earlier.WaitForWindow(MAIN_WINDOW).empty());
+    kill(earlier.Pid(), SIGKILL);
+    ASSERT_EQ(earlier.WaitForExit(), 128 + SIGKILL);
+    const std::pair<ino_t, std::string> left = Snapshot(earlier.LockFile());
+    ASSERT_NE(left.first, 0u) << "the killed copy left no lock file";
+
     next.Start();
-    EXPECT_EQ(next.CloseThroughFileExit(), 0);
-    EXPECT_FALSE(fs::exists(earlier.LockFile())) << "the lock outlived the program";
+    EXPECT_EQ(next.CloseThroughFileExit(), 0) << next.Output();
+    EXPECT_EQ(GtkWarnings(next.Output()), std::vector<std::string>{});
+    EXPECT_EQ(Snapshot(earlier.LockFile()), left) << "the lock file was not left as it was";
+    EXPECT_FALSE(LockHeld(earlier.LockFile())) << "the lock outlived the program";
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, StaleLockTest,
+                         testing::Values(StaleLock{"InRuntimeFolder", true, false},
+                                         StaleLock{"InHome", false, false},
+                                         StaleLock{"InReadOnlyHome", false, true}),
+                         CaseName());
+
+struct LockPlace {
+    const char* name;
+    // Puts something at the lock file's place; target is a file outside.
+    std::function<void(const fs::path& lock, const fs::path& target)> put;
+    bool keepsOut; // else the program runs without the lock and logs it
+};
+
+class LockPlaceFixture : public testing::Test {
+protected:
+    ProgramRun first;
+};
+using LockPlaceTest = TableTest<LockPlaceFixture, LockPlace>;
+
+TEST_P(LockPlaceTest, KeepsASecondCopyOutOrSaysItCannot)
+{
+    const LockPlace& row = GetParam();
+    const fs::path lock = first.LockFile();
+    const fs::path target = first.Folder().Root() / "target";
+    row.put(lock, target);
+    const fs::file_type placed = fs::symlink_status(lock).type();
+    const std::pair<ino_t, std::string> targetBefore = Snapshot(target);
+
+    first.Start();
+    const std::string window = first.WaitForWindow(MAIN_WINDOW);
+    ASSERT_FALSE(window.empty());
+    if (row.keepsOut) {
+        ProgramRun second;
+        ShareHome(second, first);
+        second.Start();
+        EXPECT_TRUE(second.AnswerMessageBox(MAIN_WINDOW)) << "no box from the second copy";
+        EXPECT_EQ(second.WaitForExit(), ALREADY_RUNNING_STATUS) << second.Output();
+    }
+    else {
+        const std::string entry = "A second copy of the program is not kept out: no lock on " +
+                                  lock.string() + ": Too many levels of symbolic links";
+        EXPECT_TRUE(StartsWith(first.Log("tvloCC_debug.log"),
+                               Entry(entry) + Entry("Initializing Talvero SDK...")))
+            << first.Log("tvloCC_debug.log");
+    }
+    EXPECT_EQ(first.ExitThroughFileExit(window), 0);
+    EXPECT_EQ(fs::symlink_status(lock).type(), placed) << "what stood there was changed";
+    EXPECT_EQ(Snapshot(target), targetBefore) << "the link's target was changed";
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Rows, StaleLockTest,
+    Rows, LockPlaceTest,
     testing::Values(
-        StaleLock{"EarlierCopyKilled",
-                  [](ProgramRun& earlier) {
-                      earlier.Start();
-                      ASSERT_FALSE(earlier.WaitForWindow(MAIN_WINDOW).empty());
-                      kill(earlier.Pid(), SIGKILL);
-                      EXPECT_EQ(earlier.WaitForExit(), 128 + SIGKILL);
-                  }},
-        // The killed copy's process id, given since (after a reboot, say) to
-        // another process of the same user: this test.
-        StaleLock{"ProcessIdNowOfAnotherProcess",
-                  [](ProgramRun& earlier) {
-                      WriteFile(earlier.LockFile(), std::to_string(getpid()));
-                      fs::permissions(earlier.LockFile(),
-                                      fs::perms::owner_read | fs::perms::owner_write);
-                  }}),
+        LockPlace{"Folder",
+                  [](const fs::path& lock, const fs::path&) { fs::create_directory(lock); }, true},
+        LockPlace{
+            "Fifo",
+            [](const fs::path& lock, const fs::path&) { ASSERT_EQ(mkfifo(lock.c_str(), 0600), 0); },
+            true},
+        LockPlace{
+            "LinkToNothing",
+            [](const fs::path& lock, const fs::path& target) { fs::create_symlink(target, lock); },
+            false},
+        LockPlace{"LinkToAFile",
+                  [](const fs::path& lock, const fs::path& target) {
+                      WriteFile(target, "someone else's file");
+                      fs::create_symlink(target, lock);
+                  },
+                  false}),
     CaseName());
 
 } // namespace

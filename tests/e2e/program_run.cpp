@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <map>
@@ -126,6 +127,16 @@ void ProgramRun::SetVariable(const std::string& name, const std::string& value)
     m_variables[name] = value;
 }
 
+void ProgramRun::UnsetVariable(const std::string& name)
+{
+    m_unsetVariables.insert(name);
+}
+
+void ProgramRun::StartThrough(const std::vector<std::string>& command)
+{
+    m_launcher = command;
+}
+
 void ProgramRun::LimitFileSize(long bytes)
 {
     m_fileSizeLimit = bytes;
@@ -180,6 +191,8 @@ void ProgramRun::Start(const std::vector<std::string>& arguments)
     variables["NO_AT_BRIDGE"] = "1";
     for (const auto& [name, value] : m_variables)
         variables[name] = value;
+    for (const std::string& name : m_unsetVariables)
+        variables.erase(name);
     if (!m_display.empty())
         variables["DISPLAY"] = m_display;
 
@@ -191,13 +204,14 @@ void ProgramRun::Start(const std::vector<std::string>& arguments)
         envp.push_back(text.data());
     envp.push_back(nullptr);
 
-    // prlimit sets the limit on itself and env ignores or blocks the
-    // signals; each then becomes the next command, the last one the program
-    // (same pid).
-    std::vector<std::string> argumentTexts;
+    // The launcher does its part, prlimit sets the limit on itself and env
+    // ignores or blocks the signals; each then becomes the next command, the
+    // last one the program (same pid).
+    std::vector<std::string> argumentTexts = m_launcher;
     if (m_fileSizeLimit >= 0) {
         const std::string limit = std::to_string(m_fileSizeLimit);
-        argumentTexts = {"/usr/bin/prlimit", "--fsize=" + limit + ":" + limit, "--"};
+        argumentTexts.insert(argumentTexts.end(),
+                             {"/usr/bin/prlimit", "--fsize=" + limit + ":" + limit, "--"});
     }
     if (!m_signalOptions.empty()) {
         argumentTexts.push_back("/usr/bin/env");
@@ -498,9 +512,14 @@ bool ProgramRun::LogExists(const std::string& name) const
 
 fs::path ProgramRun::LockFile() const
 {
-    const passwd* user = getpwuid(getuid());
+    if (m_unsetVariables.count("XDG_RUNTIME_DIR") == 0)
+        return m_folder.Runtime() / "tvlo-control-center.lock";
+    const passwd* user = getpwuid(geteuid());
+    char host[HOST_NAME_MAX + 1] = {};
+    gethostname(host, sizeof host - 1);
     return m_folder.Home() /
-           (".tvlo-control-center-" + std::string(user != nullptr ? user->pw_name : "") + ".lock");
+           (".tvlo-control-center-" + std::string(user != nullptr ? user->pw_name : "") + "-" +
+            host + ".lock");
 }
 
 std::vector<std::string> ProgramRun::JournalLines() const

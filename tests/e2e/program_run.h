@@ -10,6 +10,7 @@
 
 #include <filesystem>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -31,6 +32,9 @@ public:
     void SetConfig(const std::string& xml);
     // Sets a variable of the program's environment, over the run's own.
     void SetVariable(const std::string& name, const std::string& value);
+    // Leaves a variable out of the program's environment, also the run's own
+    // (XDG_RUNTIME_DIR: a user without a runtime folder).
+    void UnsetVariable(const std::string& name);
     // The run's folder: home, Windows directory, scenario and journal.
     const SimFolder& Folder() const { return m_folder; }
 
@@ -52,6 +56,11 @@ public:
     // Starts the program with standard input, output and error closed, as
     // some launchers and service managers do; Output() is then empty.
     void CloseStandardDescriptors();
+
+    // Starts the program through this command, which runs the rest of its
+    // command line in its place once it has done its part (as env or
+    // unshare do): holds the start, or changes what the program sees.
+    void StartThrough(const std::vector<std::string>& command);
 
     void Start(const std::vector<std::string>& arguments = {});
 
@@ -119,8 +128,9 @@ public:
     // A log from the Documents folder, every "[12/13/26 15:07:09]:" made "[TS]:".
     std::string Log(const std::string& name) const;
     bool LogExists(const std::string& name) const;
-    // The file in the home folder through which a running copy keeps a
-    // second one of the same user from starting.
+    // The file through which a running copy keeps a second one of the same
+    // user from starting: in the run's runtime folder, or in the home folder
+    // when XDG_RUNTIME_DIR is unset.
     std::filesystem::path LockFile() const;
     // The journal's lines, whole.
     std::vector<std::string> JournalLines() const;
@@ -153,6 +163,8 @@ private:
     std::string m_display;
     SimFolder m_folder{"tvlo-e2e-"};
     std::map<std::string, std::string> m_variables;
+    std::set<std::string> m_unsetVariables;
+    std::vector<std::string> m_launcher;
     long m_fileSizeLimit = -1; // none
     // env's options that ignore or block signals, "--ignore-signal=1".
     std::vector<std::string> m_signalOptions;

@@ -189,7 +189,6 @@ TEST_P(StartupFailureTest, EndsWithExitCode5101AfterTheExitSequence)
     EXPECT_EQ(run.Log("tvloCC_debug.log"), expected);
     EXPECT_EQ(run.Log("tvloCC_signals.log"), "");
     EXPECT_TRUE(run.LogExists("tvloCC_SDK_debug.log"));
-    EXPECT_FALSE(std::filesystem::exists(run.LockFile())) << "the lock outlived the program";
 
     // Nothing was installed or connected, so nothing is put back or
     // disconnected; the library is closed last.

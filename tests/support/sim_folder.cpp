@@ -17,6 +17,9 @@ SimFolder::SimFolder(const std::string& prefix)
 {
     fs::create_directories(ConfigHome());
     fs::create_directories(Windows());
+    // A runtime folder is the user's alone.
+    fs::create_directories(Runtime());
+    fs::permissions(Runtime(), fs::perms::owner_all);
 }
 
 std::map<std::string, std::string> SimFolder::Variables(ScenarioVariable scenario) const
@@ -24,6 +27,7 @@ std::map<std::string, std::string> SimFolder::Variables(ScenarioVariable scenari
     std::map<std::string, std::string> variables{
         {"HOME", Home().string()},
         {"XDG_CONFIG_HOME", ConfigHome().string()},
+        {"XDG_RUNTIME_DIR", Runtime().string()},
         {"WINDIR", Windows().string()},
         {"TVLO_SIM_JOURNAL", Journal().string()},
     };

@@ -19,6 +19,8 @@ enum class ScenarioVariable { Named, Unset };
 //   home/          HOME; the Documents folder, where the logs go, unless a
 //                  user-dirs file in the configuration folder names another
 //   home/.config/  XDG_CONFIG_HOME
+//   runtime/       XDG_RUNTIME_DIR: the user's runtime folder, where the
+//                  program keeps its lock file
 //   windows/       WINDIR: talvero.conf and the firmware files
 //   scenario.xml   TVLO_SIM_SCENARIO: the machine the library simulates
 //   journal.txt    TVLO_SIM_JOURNAL: the library's record of the calls made
@@ -30,6 +32,7 @@ public:
     const std::filesystem::path& Root() const { return m_folder.Path(); }
     std::filesystem::path Home() const { return Root() / "home"; }
     std::filesystem::path ConfigHome() const { return Home() / ".config"; }
+    std::filesystem::path Runtime() const { return Root() / "runtime"; }
     std::filesystem::path Windows() const { return Root() / "windows"; }
     std::filesystem::path Scenario() const { return Root() / "scenario.xml"; }
     std::filesystem::path Journal() const { return Root() / "journal.txt"; }
