@@ -16,6 +16,7 @@
 #include "debug_log.h"
 #include "exit_requests.h"
 #include "log_files.h"
+#include "outside_text.h"
 #include "progress_dlg.h"
 #include "sdk_call.h"
 #include "sdk_text.h"
@@ -53,15 +54,6 @@ wxString WithBreakOpportunities(const wxString& text)
         }
     }
     return broken;
-}
-
-// The characters with which a label starts a new line: line feed, carriage
-// return (CR LF counts once), vertical tab, form feed, next line, line
-// separator and paragraph separator.
-bool StartsNewLine(wxUniChar c)
-{
-    return c == '\n' || c == '\r' || c == '\v' || c == '\f' || c == 0x85 || c == 0x2028 ||
-           c == 0x2029;
 }
 
 // The length of the text's first MAX_SHOWN_LIBRARY_LINES lines, without the

@@ -38,6 +38,14 @@ std::string BytesFromText(const wxString& text)
     return std::string(bytes.data(), bytes.length());
 }
 
+wxUniChar CharacterOfInvalidByte(unsigned char byte)
+{
+    // A lone continuation byte is never valid UTF-8; the converter maps the
+    // bytes in order.
+    static const wxUniChar::value_type first = TextFromBytes("\x80")[0].GetValue() - 0x80;
+    return wxUniChar(first + byte);
+}
+
 wxString SdkErrorText(tvlo_err_t code)
 {
     return TextFromBytes(SdkCall([&] { return tvlo_get_error_text(code); }, SDK_NO_TEXT));

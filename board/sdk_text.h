@@ -18,6 +18,9 @@ wxString TextFromBytes(const char* bytes);
 wxString TextFromBytes(const char* bytes, size_t length);
 // The bytes of a text, as the library and the log files take them.
 std::string BytesFromText(const wxString& text);
+// The character that stands in a text for a byte that was not valid UTF-8
+// there; BytesFromText writes it back as that byte.
+wxUniChar CharacterOfInvalidByte(unsigned char byte);
 
 // The library's text for an error code; a null text gives an empty text.
 wxString SdkErrorText(tvlo_err_t code);
