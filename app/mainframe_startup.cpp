@@ -9,7 +9,6 @@
 #include <utility>
 
 #include <wx/combobox.h>
-#include <wx/crt.h>
 #include <wx/intl.h>
 #include <wx/msgdlg.h>
 
@@ -27,19 +26,39 @@ namespace {
 // More boards than any machine holds: the library failed to count them.
 const int MAX_BOARD_COUNT = 256;
 
-// The most characters of a library text a window shows. The library's texts
-// are a line or two; a longer one is cut here and ends in an ellipsis, as a
-// box of a megabyte would take seconds to lay out and outgrow the screen.
-const size_t MAX_SHOWN_LIBRARY_TEXT = 1000;
-// The most lines of a library text a window shows: every line break makes
+// The most characters of an outside text (the library's, a configured board
+// name) a window shows. Such texts are a line or two; a longer one is cut
+// here and ends in an ellipsis, as a box of a megabyte would take seconds to
+// lay out and outgrow the screen.
+const size_t MAX_SHOWN_OUTSIDE_TEXT = 1000;
+// The most lines of an outside text a window shows: every line break makes
 // the box a line higher, so a text of short lines outgrows the screen long
 // before its characters run out.
-const size_t MAX_SHOWN_LIBRARY_LINES = 20;
-// A box breaks its lines only between words, so a run of this many
-// characters without a blank gets an invisible break opportunity (a zero
+const size_t MAX_SHOWN_OUTSIDE_LINES = 20;
+// A box breaks its lines only after a blank or at a line break, so a run of
+// this many other characters gets an invisible break opportunity (a zero
 // width space) after it: a long "word" would make the box wider than the
 // screen.
 const size_t MAX_UNBROKEN_RUN = 60;
+
+// The text with every run of blanks and tabs made one blank. A box breaks a
+// line after such a run, never inside it, so a long run would be as wide as
+// it is long; a tab alone is as wide as several blanks.
+wxString WithBlankRunsAsOneBlank(const wxString& text)
+{
+    wxString collapsed;
+    collapsed.reserve(text.length());
+    bool afterBlank = false;
+    for (const wxUniChar c : text) {
+        const bool blank = c == ' ' || c == '\t';
+        if (!blank)
+            collapsed += c;
+        else if (!afterBlank)
+            collapsed += ' ';
+        afterBlank = blank;
+    }
+    return collapsed;
+}
 
 wxString WithBreakOpportunities(const wxString& text)
 {
@@ -47,7 +66,7 @@ wxString WithBreakOpportunities(const wxString& text)
     size_t run = 0;
     for (const wxUniChar c : text) {
         broken += c;
-        run = wxIsspace(c) ? 0 : run + 1;
+        run = c == ' ' || StartsNewLine(c) ? 0 : run + 1;
         if (run == MAX_UNBROKEN_RUN) {
             broken += wxUniChar(0x200B);
             run = 0;
@@ -56,7 +75,7 @@ wxString WithBreakOpportunities(const wxString& text)
     return broken;
 }
 
-// The length of the text's first MAX_SHOWN_LIBRARY_LINES lines, without the
+// The length of the text's first MAX_SHOWN_OUTSIDE_LINES lines, without the
 // line break after the last of them.
 size_t LengthOfShownLines(const wxString& text)
 {
@@ -64,7 +83,7 @@ size_t LengthOfShownLines(const wxString& text)
     for (size_t i = 0; i < text.length(); ++i) {
         if (!StartsNewLine(text[i]))
             continue;
-        if (lines == MAX_SHOWN_LIBRARY_LINES)
+        if (lines == MAX_SHOWN_OUTSIDE_LINES)
             return i;
         ++lines;
         if (text[i] == '\r' && i + 1 < text.length() && text[i + 1] == '\n')
@@ -73,17 +92,22 @@ size_t LengthOfShownLines(const wxString& text)
     return text.length();
 }
 
-wxString ShownLibraryText(const wxString& text)
+// An outside text as a box shows it: its runs of blanks and tabs made one
+// blank, then at most MAX_SHOWN_OUTSIDE_TEXT characters and
+// MAX_SHOWN_OUTSIDE_LINES lines of it and an ellipsis after a text that was
+// cut.
+wxString ShownOutsideText(const wxString& text)
 {
-    const wxString start = text.Left(MAX_SHOWN_LIBRARY_TEXT);
+    const wxString collapsed = WithBlankRunsAsOneBlank(text);
+    const wxString start = collapsed.Left(MAX_SHOWN_OUTSIDE_TEXT);
     const size_t length = LengthOfShownLines(start);
     const wxString shown = WithBreakOpportunities(start.Left(length));
-    return length < text.length() ? shown + wxUniChar(0x2026) : shown; // "…"
+    return length < collapsed.length() ? shown + wxUniChar(0x2026) : shown; // "…"
 }
 
 // What the user is told about a board that failed its bring-up: the box and
 // the progress window show text, the debug log keeps loggedText, in which the
-// library's text stands whole (its line breaks written as blanks).
+// outside texts stand whole (as OutsideTextForLog writes them).
 struct BoardFailureMessage {
     wxString text;
     wxString loggedText;
@@ -140,19 +164,20 @@ BoardFailureMessage DescribeStage(const TalveroBoard& board, const wxString& nam
 }
 
 // The library's text for the failing call, ":\n", then what went wrong at
-// the stage where the bring-up stopped. In the debug log's copy the outside
-// texts in it (the library's text, a configured board name) have their line
-// breaks written as blanks; the message's own line breaks stay.
+// the stage where the bring-up stopped. The outside texts in it (the
+// library's text, a configured board name) are cut for the box; the debug
+// log's copy has them whole, with their line breaks and control characters
+// written as blanks. The message's own line breaks stay.
 BoardFailureMessage DescribeBoardFailure(const TalveroBoard& board, int index,
                                          const OpenResult& result)
 {
     const wxString name = board.GetBoardName();
-    BoardFailureMessage message = DescribeStage(board, name, index, result.stage);
+    BoardFailureMessage message = DescribeStage(board, ShownOutsideText(name), index, result.stage);
     const wxString loggedStage =
         DescribeStage(board, OutsideTextForLog(name), index, result.stage).text;
     const wxString libraryText = SdkErrorText(result.code);
     message.loggedText = OutsideTextForLog(libraryText) + ":\n" + loggedStage;
-    message.text = ShownLibraryText(libraryText) + ":\n" + message.text;
+    message.text = ShownOutsideText(libraryText) + ":\n" + message.text;
     return message;
 }
 
