@@ -19,91 +19,13 @@
 #include "progress_dlg.h"
 #include "sdk_call.h"
 #include "sdk_text.h"
+#include "shown_text.h"
 #include "talvero_board.h"
 
 namespace {
 
 // More boards than any machine holds: the library failed to count them.
 const int MAX_BOARD_COUNT = 256;
-
-// The most characters of an outside text (the library's, a configured board
-// name) a window shows. Such texts are a line or two; a longer one is cut
-// here and ends in an ellipsis, as a box of a megabyte would take seconds to
-// lay out and outgrow the screen.
-const size_t MAX_SHOWN_OUTSIDE_TEXT = 1000;
-// The most lines of an outside text a window shows: every line break makes
-// the box a line higher, so a text of short lines outgrows the screen long
-// before its characters run out.
-const size_t MAX_SHOWN_OUTSIDE_LINES = 20;
-// A box breaks its lines only after a blank or at a line break, so a run of
-// this many other characters gets an invisible break opportunity (a zero
-// width space) after it: a long "word" would make the box wider than the
-// screen.
-const size_t MAX_UNBROKEN_RUN = 60;
-
-// The text with every run of blanks and tabs made one blank. A box breaks a
-// line after such a run, never inside it, so a long run would be as wide as
-// it is long; a tab alone is as wide as several blanks.
-wxString WithBlankRunsAsOneBlank(const wxString& text)
-{
-    wxString collapsed;
-    collapsed.reserve(text.length());
-    bool afterBlank = false;
-    for (const wxUniChar c : text) {
-        const bool blank = c == ' ' || c == '\t';
-        if (!blank)
-            collapsed += c;
-        else if (!afterBlank)
-            collapsed += ' ';
-        afterBlank = blank;
-    }
-    return collapsed;
-}
-
-wxString WithBreakOpportunities(const wxString& text)
-{
-    wxString broken;
-    size_t run = 0;
-    for (const wxUniChar c : text) {
-        broken += c;
-        run = c == ' ' || StartsNewLine(c) ? 0 : run + 1;
-        if (run == MAX_UNBROKEN_RUN) {
-            broken += wxUniChar(0x200B);
-            run = 0;
-        }
-    }
-    return broken;
-}
-
-// The length of the text's first MAX_SHOWN_OUTSIDE_LINES lines, without the
-// line break after the last of them.
-size_t LengthOfShownLines(const wxString& text)
-{
-    size_t lines = 1;
-    for (size_t i = 0; i < text.length(); ++i) {
-        if (!StartsNewLine(text[i]))
-            continue;
-        if (lines == MAX_SHOWN_OUTSIDE_LINES)
-            return i;
-        ++lines;
-        if (text[i] == '\r' && i + 1 < text.length() && text[i + 1] == '\n')
-            ++i;
-    }
-    return text.length();
-}
-
-// An outside text as a box shows it: its runs of blanks and tabs made one
-// blank, then at most MAX_SHOWN_OUTSIDE_TEXT characters and
-// MAX_SHOWN_OUTSIDE_LINES lines of it and an ellipsis after a text that was
-// cut.
-wxString ShownOutsideText(const wxString& text)
-{
-    const wxString collapsed = WithBlankRunsAsOneBlank(text);
-    const wxString start = collapsed.Left(MAX_SHOWN_OUTSIDE_TEXT);
-    const size_t length = LengthOfShownLines(start);
-    const wxString shown = WithBreakOpportunities(start.Left(length));
-    return length < collapsed.length() ? shown + wxUniChar(0x2026) : shown; // "…"
-}
 
 // What the user is told about a board that failed its bring-up: the box and
 // the progress window show text, the debug log keeps loggedText, in which the

@@ -311,9 +311,11 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(LongLibraryText{"Sentences", "The firmware is lost. "},
                     LongLibraryText{"OneWord", "x"}, LongLibraryText{"LineBreaks", "\n"},
                     LongLibraryText{"FakeEntries", "Lost.\r\n" + FAKE_ENTRY},
-                    // GTK breaks a line after a run of blanks or tabs, never inside it.
+                    // GTK breaks a line after a run of blanks or tabs, never inside it;
+                    // nor before a full stop or after an opening bracket, blanks or not.
                     LongLibraryText{"BlankPadded", "Lost." + std::string(995, ' ')},
                     LongLibraryText{"Tabs", std::string(1000, '\t') + "Lost."},
+                    LongLibraryText{"FullStops", ". "}, LongLibraryText{"OpeningBrackets", "( x"},
                     LongLibraryText{"ConfiguredNameOf120Lines", "Lost. ", Repeated("Cam&#10;", 120),
                                     Repeated("Cam ", 120)},
                     // What ends a line the Unicode way.
