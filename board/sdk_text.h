@@ -1,7 +1,8 @@
 // sdk_text.h - conversions between the board library's 8-bit strings and
 // wxString. The library's strings are UTF-8 (the system code page); bytes that
 // are not valid UTF-8, as a raw serial number may hold, survive the round trip
-// unchanged instead of being dropped.
+// unchanged instead of being dropped. A text made here holds Unicode
+// characters only (no surrogate, nothing beyond U+10FFFF), as GTK takes them.
 #ifndef TVLO_SDK_TEXT_H
 #define TVLO_SDK_TEXT_H
 

@@ -292,6 +292,8 @@ TEST_P(LongLibraryTextTest, BoxFitsTheScreenAndTheLogKeepsTheText)
 
     ASSERT_TRUE(run.AnswerMessageBox("Error: Board Connection"));
     EXPECT_EQ(run.CloseThroughFileExit(), 0);
+    EXPECT_EQ(GtkWarnings(run.Output()), std::vector<std::string>{});
+    EXPECT_EQ(run.Output().find("Pango-"), std::string::npos) << run.Output();
     const std::string whole = Repeated(row.piece, repeat);
     // The masked log masks the text's time stamps too.
     EXPECT_NE(
@@ -328,7 +330,10 @@ INSTANTIATE_TEST_SUITE_P(
                     LongLibraryText{"Escape", "Lost.\x1B[1A\x1B[2K"},
                     LongLibraryText{"ControlSequenceIntroducer", "Lost.\u009BA\u009BK"},
                     LongLibraryText{"ControlSequenceIntroducerByte", "Lost.\x9BK"},
-                    LongLibraryText{"Delete", "Lost.\x7F"}),
+                    LongLibraryText{"Delete", "Lost.\x7F"},
+                    // Bytes that GTK would refuse as UTF-8: a surrogate, beyond U+10FFFF.
+                    LongLibraryText{"SurrogateBytes", "Lost.\xED\xA0\x80"},
+                    LongLibraryText{"BytesBeyondUnicode", "Lost.\xF4\x90\x80\x80"}),
     CaseName());
 
 } // namespace

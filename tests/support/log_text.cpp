@@ -32,7 +32,9 @@ bool TimestampAt(const std::string& text, size_t at)
 }
 
 // The length of the valid UTF-8 sequence at text[at]; 0 for a byte that is
-// not valid UTF-8 there.
+// not valid UTF-8 there. The second byte's range is narrower after E0, ED, F0
+// and F4, so that no overlong form, surrogate or code point beyond U+10FFFF
+// passes.
 size_t Utf8SequenceAt(const std::string& text, size_t at)
 {
     const unsigned char lead = text[at];
@@ -41,8 +43,11 @@ size_t Utf8SequenceAt(const std::string& text, size_t at)
                           : lead >= 0xE0 && lead <= 0xEF ? 3
                           : lead >= 0xF0 && lead <= 0xF4 ? 4
                                                          : 0;
+    const unsigned char low = lead == 0xE0 ? 0xA0 : lead == 0xF0 ? 0x90 : 0x80;
+    const unsigned char high = lead == 0xED ? 0x9F : lead == 0xF4 ? 0x8F : 0xBF;
     for (size_t k = 1; k < length; ++k) {
-        if (at + k >= text.size() || (text[at + k] & 0xC0) != 0x80)
+        const unsigned char next = at + k < text.size() ? text[at + k] : 0;
+        if (next < (k == 1 ? low : 0x80) || next > (k == 1 ? high : 0xBF))
             return 0;
     }
     return length;
