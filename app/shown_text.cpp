@@ -18,9 +18,10 @@ const size_t MAX_SHOWN_OUTSIDE_TEXT = 1000;
 // the box a line higher, so a text of short lines outgrows the screen long
 // before its characters run out.
 const size_t MAX_SHOWN_OUTSIDE_LINES = 20;
-// A run of this many characters before none of which the box's label may
-// break a line gets an invisible break opportunity (a zero width space) after
-// it: a longer one would make the box wider than the screen.
+// A box's label breaks its lines only where Pango allows it; a run of this
+// many characters without such a place gets an invisible break opportunity
+// (a zero width space) after it: a longer run would make the box wider than
+// the screen.
 const size_t MAX_UNBROKEN_RUN = 60;
 
 // The text with every run of blanks and tabs made one blank. A label breaks
