@@ -9,7 +9,6 @@
 #include <utility>
 
 #include <wx/combobox.h>
-#include <wx/crt.h>
 #include <wx/intl.h>
 #include <wx/msgdlg.h>
 
@@ -17,9 +16,11 @@
 #include "exit_requests.h"
 #include "log_files.h"
 #include "one_copy.h"
+#include "outside_text.h"
 #include "progress_dlg.h"
 #include "sdk_call.h"
 #include "sdk_text.h"
+#include "shown_text.h"
 #include "talvero_board.h"
 
 namespace {
@@ -27,72 +28,9 @@ namespace {
 // More boards than any machine holds: the library failed to count them.
 const int MAX_BOARD_COUNT = 256;
 
-// The most characters of a library text a window shows. The library's texts
-// are a line or two; a longer one is cut here and ends in an ellipsis, as a
-// box of a megabyte would take seconds to lay out and outgrow the screen.
-const size_t MAX_SHOWN_LIBRARY_TEXT = 1000;
-// The most lines of a library text a window shows: every line break makes
-// the box a line higher, so a text of short lines outgrows the screen long
-// before its characters run out.
-const size_t MAX_SHOWN_LIBRARY_LINES = 20;
-// A box breaks its lines only between words, so a run of this many
-// characters without a blank gets an invisible break opportunity (a zero
-// width space) after it: a long "word" would make the box wider than the
-// screen.
-const size_t MAX_UNBROKEN_RUN = 60;
-
-wxString WithBreakOpportunities(const wxString& text)
-{
-    wxString broken;
-    size_t run = 0;
-    for (const wxUniChar c : text) {
-        broken += c;
-        run = wxIsspace(c) ? 0 : run + 1;
-        if (run == MAX_UNBROKEN_RUN) {
-            broken += wxUniChar(0x200B);
-            run = 0;
-        }
-    }
-    return broken;
-}
-
-// The characters with which a label starts a new line: line feed, carriage
-// return (CR LF counts once), vertical tab, form feed, next line, line
-// separator and paragraph separator.
-bool StartsNewLine(wxUniChar c)
-{
-    return c == '\n' || c == '\r' || c == '\v' || c == '\f' || c == 0x85 || c == 0x2028 ||
-           c == 0x2029;
-}
-
-// The length of the text's first MAX_SHOWN_LIBRARY_LINES lines, without the
-// line break after the last of them.
-size_t LengthOfShownLines(const wxString& text)
-{
-    size_t lines = 1;
-    for (size_t i = 0; i < text.length(); ++i) {
-        if (!StartsNewLine(text[i]))
-            continue;
-        if (lines == MAX_SHOWN_LIBRARY_LINES)
-            return i;
-        ++lines;
-        if (text[i] == '\r' && i + 1 < text.length() && text[i + 1] == '\n')
-            ++i;
-    }
-    return text.length();
-}
-
-wxString ShownLibraryText(const wxString& text)
-{
-    const wxString start = text.Left(MAX_SHOWN_LIBRARY_TEXT);
-    const size_t length = LengthOfShownLines(start);
-    const wxString shown = WithBreakOpportunities(start.Left(length));
-    return length < text.length() ? shown + wxUniChar(0x2026) : shown; // "…"
-}
-
 // What the user is told about a board that failed its bring-up: the box and
 // the progress window show text, the debug log keeps loggedText, in which the
-// library's text stands whole (its line breaks written as blanks).
+// outside texts stand whole (as OutsideTextForLog writes them).
 struct BoardFailureMessage {
     wxString text;
     wxString loggedText;
@@ -149,19 +87,20 @@ BoardFailureMessage DescribeStage(const TalveroBoard& board, const wxString& nam
 }
 
 // The library's text for the failing call, ":\n", then what went wrong at
-// the stage where the bring-up stopped. In the debug log's copy the outside
-// texts in it (the library's text, a configured board name) have their line
-// breaks written as blanks; the message's own line breaks stay.
+// the stage where the bring-up stopped. The outside texts in it (the
+// library's text, a configured board name) are cut for the box; the debug
+// log's copy has them whole, with their line breaks and control characters
+// written as blanks. The message's own line breaks stay.
 BoardFailureMessage DescribeBoardFailure(const TalveroBoard& board, int index,
                                          const OpenResult& result)
 {
     const wxString name = board.GetBoardName();
-    BoardFailureMessage message = DescribeStage(board, name, index, result.stage);
+    BoardFailureMessage message = DescribeStage(board, ShownOutsideText(name), index, result.stage);
     const wxString loggedStage =
         DescribeStage(board, OutsideTextForLog(name), index, result.stage).text;
     const wxString libraryText = SdkErrorText(result.code);
     message.loggedText = OutsideTextForLog(libraryText) + ":\n" + loggedStage;
-    message.text = ShownLibraryText(libraryText) + ":\n" + message.text;
+    message.text = ShownOutsideText(libraryText) + ":\n" + message.text;
     return message;
 }
 

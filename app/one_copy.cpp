@@ -16,6 +16,7 @@
 #include <wx/utils.h>
 
 #include "log_files.h"
+#include "outside_text.h"
 
 namespace {
 

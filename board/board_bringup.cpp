@@ -14,6 +14,7 @@
 #include "outside_file.h"
 #include "debug_log.h"
 #include "message_bus.h"
+#include "outside_text.h"
 #include "sdk_call.h"
 #include "sdk_text.h"
 

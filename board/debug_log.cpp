@@ -2,6 +2,7 @@
 // and the library's own text for the code.
 #include "debug_log.h"
 
+#include "outside_text.h"
 #include "sdk_text.h"
 
 void LogSdkError(tvlo_err_t code, bool continueLine, const wxString& name, const wxString& callName)

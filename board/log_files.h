@@ -32,17 +32,6 @@ bool CreateLog(const wxString& name);
 // undone entry are dropped, and the next entry is tried again.
 void WriteLog(const wxString& text, bool continueLine, const wxString& name);
 
-// A text from outside (the board library's, the configuration file's) as a
-// log entry carries it: every CR and LF in it is written as a blank, so that
-// each line of a log that begins with a timestamp is an entry the program
-// wrote.
-inline wxString OutsideTextForLog(wxString text)
-{
-    text.Replace("\r", " ");
-    text.Replace("\n", " ");
-    return text;
-}
-
 // While an object of this class lives, the log writes of its thread are
 // gathered in order, each entry stamped when it is written, and go out when
 // the object goes: one file access per log for a whole burst of entries (a

@@ -160,11 +160,13 @@ std::string TwoBoards(const std::string& firstChildren = "")
            SimBoard(R"(slot="5" deviceId="0x0310" type="0x58511974" videoInputs="2")");
 }
 
-std::string TwoBoardConfig(const std::string& firstFirmware)
+// Board 0 loads firstFirmware and is named firstName (as XML writes it;
+// empty: its model name).
+std::string TwoBoardConfig(const std::string& firstFirmware, const std::string& firstName = "")
 {
     return R"(<TalveroConfig DefaultVideoStandard="PAL"><Boards>)"
            R"(<Board Value="514" File=")" +
-           firstFirmware +
+           firstFirmware + R"(" Name=")" + firstName +
            R"(" D1="1"/>)"
            R"(<Board Value="784" File="@FIRMWARE_DIR@/kvs310_d1.rom" D1="1"/>)"
            R"(</Boards></TalveroConfig>)";
@@ -245,26 +247,36 @@ TEST(FileSizeLimitTest, ProgramComesUpAndEndsThroughFileExit)
 
 struct LongLibraryText {
     const char* name;
-    const char* piece; // repeated to a megabyte
+    std::string piece;               // repeated to a megabyte
+    std::string configuredName = {}; // board 0's name as XML writes it; empty: its model name
+    std::string loggedName = "KVA-150";
 
     friend void PrintTo(const LongLibraryText& row, std::ostream* out) { *out << row.name; }
 };
 
 using LongLibraryTextTest = TableTest<testing::Test, LongLibraryText>;
 
-// A library text of a megabyte: the box shows its start and lies on the
-// screen, its OK button within reach; the debug log keeps the text whole, its
-// line breaks written as blanks, so that no line of it passes for an entry.
+// A time stamp that a library text holds after a line break.
+const std::string FAKE_TIMESTAMP = "[01/01/99 00:00:00]";
+const std::string FAKE_ENTRY = FAKE_TIMESTAMP + ": Exiting...";
+
+// A library text of a megabyte, or a configured name of many lines: the box
+// shows their start and lies on the screen, its OK button within reach. The
+// debug log keeps the texts whole, their control characters and line breaks
+// written as blanks, so that no line of a log passes for an entry, even for
+// a reader that splits lines the Unicode way, and no escape sequence reaches
+// the terminal of whoever reads a log.
 TEST_P(LongLibraryTextTest, BoxFitsTheScreenAndTheLogKeepsTheText)
 {
-    const std::string piece = GetParam().piece;
-    const size_t repeat = (1 << 20) / piece.size();
+    const LongLibraryText& row = GetParam();
+    const size_t repeat = (1 << 20) / row.piece.size();
     ProgramRun run;
-    run.SetScenario(ScenarioText(SimErrorText(8, piece, repeat) +
-                                 TwoBoards(R"(<Fail call="tvlo_upgrade_firmware" code="8"/>)")));
+    run.SetScenario(ScenarioText(SimErrorText(8, row.piece, repeat) +
+                                 TwoBoards(R"(<Fail call="tvlo_get_board_config" code="8"/>)")));
+    run.SetConfig(TwoBoardConfig("@FIRMWARE_DIR@/kva150_d1.rom", row.configuredName));
     run.Start();
 
-    const std::string box = run.WaitForWindow("Error: Load Board Firmware", 10);
+    const std::string box = run.WaitForWindow("Error: Board Connection", 10);
     ASSERT_FALSE(box.empty());
     std::istringstream screen(run.ScreenSize());
     int screenWidth = 0;
@@ -279,24 +291,50 @@ TEST_P(LongLibraryTextTest, BoxFitsTheScreenAndTheLogKeepsTheText)
     EXPECT_LE(x + width, screenWidth);
     EXPECT_LE(y + height, screenHeight);
 
-    ASSERT_TRUE(run.AnswerMessageBox("Error: Load Board Firmware"));
+    ASSERT_TRUE(run.AnswerMessageBox("Error: Board Connection"));
     EXPECT_EQ(run.CloseThroughFileExit(), 0);
-    std::string whole;
-    for (size_t i = 0; i < repeat; ++i)
-        whole += piece;
+    EXPECT_EQ(GtkWarnings(run.Output()), std::vector<std::string>{});
+    EXPECT_EQ(run.Output().find("Pango-"), std::string::npos) << run.Output();
+    const std::string whole = Repeated(row.piece, repeat);
     // The masked log masks the text's time stamps too.
-    EXPECT_NE(run.Log("tvloCC_debug.log")
-                  .find(MaskTimestamps(FirmwareFailure(WithLineBreaksAsBlanks(whole)))),
-              std::string::npos);
-    const std::string log = ReadFile(run.Folder().Home() / "tvloCC_debug.log");
-    EXPECT_EQ(log.find("\n[01/01/99 00:00:00]"), std::string::npos);
+    EXPECT_NE(
+        run.Log("tvloCC_debug.log")
+            .find(MaskTimestamps(ConnectionFailure(WithControlsAsBlanks(whole), row.loggedName))),
+        std::string::npos);
+    for (const std::string& name : LOGS) {
+        const std::string log = ReadFile(run.Folder().Home() / name);
+        for (const std::string& line : UnicodeLines(log))
+            ASSERT_NE(line.rfind(FAKE_TIMESTAMP, 0), 0u) << name << ": " << line;
+        EXPECT_EQ(log.find_first_of("\x1B\x9B"), std::string::npos) << name; // ESC, CSI
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Texts, LongLibraryTextTest,
     testing::Values(LongLibraryText{"Sentences", "The firmware is lost. "},
                     LongLibraryText{"OneWord", "x"}, LongLibraryText{"LineBreaks", "\n"},
-                    LongLibraryText{"FakeEntries", "Lost.\r\n[01/01/99 00:00:00]: Exiting..."}),
+                    LongLibraryText{"FakeEntries", "Lost.\r\n" + FAKE_ENTRY},
+                    // GTK breaks a line after a run of blanks or tabs, never inside it;
+                    // nor before a full stop or after an opening bracket, blanks or not.
+                    LongLibraryText{"BlankPadded", "Lost." + std::string(995, ' ')},
+                    LongLibraryText{"Tabs", std::string(1000, '\t') + "Lost."},
+                    LongLibraryText{"FullStops", ". "}, LongLibraryText{"OpeningBrackets", "( x"},
+                    LongLibraryText{"ConfiguredNameOf120Lines", "Lost. ", Repeated("Cam&#10;", 120),
+                                    Repeated("Cam ", 120)},
+                    // What ends a line the Unicode way.
+                    LongLibraryText{"VerticalTab", "Lost.\v" + FAKE_ENTRY},
+                    LongLibraryText{"FormFeed", "Lost.\f" + FAKE_ENTRY},
+                    LongLibraryText{"NextLine", "Lost.\u0085" + FAKE_ENTRY},
+                    LongLibraryText{"LineSeparator", "Lost.\u2028" + FAKE_ENTRY},
+                    LongLibraryText{"ParagraphSeparator", "Lost.\u2029" + FAKE_ENTRY},
+                    // Up a line and erase it: on a terminal the entry above would vanish.
+                    LongLibraryText{"Escape", "Lost.\x1B[1A\x1B[2K"},
+                    LongLibraryText{"ControlSequenceIntroducer", "Lost.\u009BA\u009BK"},
+                    LongLibraryText{"ControlSequenceIntroducerByte", "Lost.\x9BK"},
+                    LongLibraryText{"Delete", "Lost.\x7F"},
+                    // Bytes that GTK would refuse as UTF-8: a surrogate, beyond U+10FFFF.
+                    LongLibraryText{"SurrogateBytes", "Lost.\xED\xA0\x80"},
+                    LongLibraryText{"BytesBeyondUnicode", "Lost.\xF4\x90\x80\x80"}),
     CaseName());
 
 } // namespace

@@ -23,6 +23,17 @@ inline std::string FirmwareFailure(const std::string& libraryText)
            Entry("Board 1: Querying board info...");
 }
 
+// What board 0, a KVA-150 in slot 3 named boardName, writes when its
+// connection fails with the library's text, and the start of board 1's
+// bring-up after it.
+inline std::string ConnectionFailure(const std::string& libraryText, const std::string& boardName)
+{
+    return Entry(libraryText + ":\nUnable to connect to DVR board: " + boardName +
+                 "\nBoard 0, PCI Slot: 3\nPlease check connections and drivers before "
+                 "attempting to run again.") +
+           Entry("Board 1: Querying board info...");
+}
+
 inline bool StartsWith(const std::string& text, const std::string& prefix)
 {
     return text.compare(0, prefix.size(), prefix) == 0;

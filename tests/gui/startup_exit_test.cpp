@@ -259,36 +259,62 @@ INSTANTIATE_TEST_SUITE_P(
                                     "to reinstall tvlo application(s)."}),
     CaseName());
 
-// A configured name is a text from outside: the box shows it as it is, the
-// failure's log entry with its line break as a blank.
-TEST_F(StartupExitTest, ConfiguredNameKeepsTheFailureEntryOnItsOwnLines)
+// The first length bytes of piece repeated.
+std::string Start(const std::string& piece, size_t length)
 {
+    return Repeated(piece, length / piece.size() + 1).substr(0, length);
+}
+
+const std::string ELLIPSIS = "\u2026";
+
+struct ConfiguredName {
+    const char* name;
+    std::string attribute; // the Name attribute in talvero.conf, as XML writes it
+    std::string shown;     // in the box
+    std::string logged;    // in the failure's log entry
+
+    friend void PrintTo(const ConfiguredName& row, std::ostream* out) { *out << row.name; }
+};
+
+using ConfiguredNameTest = TableTest<StartupExitTest, ConfiguredName>;
+
+// A configured name is a text from outside: the box shows at most 20 lines of
+// it, the failure's log entry all of it, its line breaks written as blanks.
+TEST_P(ConfiguredNameTest, KeepsTheFailureEntryOnItsOwnLines)
+{
+    const ConfiguredName& row = GetParam();
     RunFolder().WriteConfiguration(
         R"(<TalveroConfig DefaultVideoStandard="PAL"><Boards>)"
-        R"(<Board Value="514" File="@FIRMWARE_DIR@/kva150_d1.rom" D1="1" Name="Cam&#13;&#10;One"/>)"
+        R"(<Board Value="514" File="@FIRMWARE_DIR@/kva150_d1.rom" D1="1" Name=")" +
+        row.attribute +
+        R"("/>)"
         R"(<Board Value="784" File="@FIRMWARE_DIR@/kvs310_d1.rom" D1="1"/>)"
         R"(<Board Value="592" File="@FIRMWARE_DIR@/kva250_d1.rom" D1="1"/>)"
         R"(</Boards></TalveroConfig>)");
     UseScenario(ThreeBoards("", R"(<Fail call="tvlo_get_board_config" code="7"/>)"));
     Discover();
 
+    const std::string failure = ErrorText(7) + ":\nUnable to connect to DVR board: ";
     const std::string advice =
         "\nBoard 0, PCI Slot: 3\nPlease check connections and drivers before attempting to run "
         "again.";
     ASSERT_EQ(gui_test::MessageBoxes().size(), 1u);
-    EXPECT_EQ(gui_test::MessageBoxes()[0].message,
-              ErrorText(7) + ":\nUnable to connect to DVR board: Cam\r\nOne" + advice);
+    EXPECT_EQ(gui_test::MessageBoxes()[0].message.utf8_string(), failure + row.shown + advice);
     const std::string log = ReadFile(RunFolder().Home() / "tvloCC_debug.log");
-    EXPECT_NE(
-        log.find("]: " + ErrorText(7) + ":\nUnable to connect to DVR board: Cam  One" + advice),
-        std::string::npos)
-        << log;
+    EXPECT_NE(log.find("]: " + failure + row.logged + advice), std::string::npos) << log;
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Names, ConfiguredNameTest,
+    testing::Values(ConfiguredName{"LineBreak", "Cam&#13;&#10;One", "Cam\r\nOne", "Cam  One"},
+                    ConfiguredName{"HundredTwentyLines", Repeated("Cam&#10;", 120),
+                                   Start("Cam\n", 19 * 4 + 3) + ELLIPSIS, Repeated("Cam ", 120)}),
+    CaseName());
 
 struct LongLibraryText {
     const char* name;
-    const char* piece;  // repeated to a megabyte
-    size_t shownLength; // how much of the text the box shows before the ellipsis
+    std::string piece; // repeated to a megabyte
+    std::string shown; // what the box shows of the text, zero width spaces left out
 
     friend void PrintTo(const LongLibraryText& row, std::ostream* out) { *out << row.name; }
 };
@@ -297,22 +323,29 @@ using LongLibraryTextTest = TableTest<StartupExitTest, LongLibraryText>;
 
 // A time stamp that a library text holds after a line break.
 const std::string FAKE_TIMESTAMP = "[01/01/99 00:00:00]";
+const std::string FAKE_ENTRY = "\r\n" + FAKE_TIMESTAMP + ": x";
+
+// Whether a box starts a new line with c; a zero width space is where it
+// may break one.
+bool BreaksLine(wchar_t c)
+{
+    return c == L' ' || c == L'\n' || c == L'\r' || c == 0x2028 || c == 0x200B;
+}
 
 // A box of a megabyte would take seconds to lay out and outgrow the screen:
 // it shows the start of the library's text, at most 1000 characters and 20
-// lines, and an ellipsis. An invisible break opportunity (a zero width space)
-// follows a run of 60 characters without a blank, and nothing else. The
-// debug log keeps the text whole, its line breaks written as blanks, so that
-// no line of it passes for an entry.
+// lines, a run of blanks and tabs as one blank, and an ellipsis. An
+// invisible break opportunity (a zero width space) follows a run of 60
+// characters the box cannot break (in these texts: without a blank), and
+// nothing else. The debug log keeps the
+// text whole, its line breaks written as blanks, so that no line of it passes
+// for an entry.
 TEST_P(LongLibraryTextTest, BoxShowsTheStartOfTheTextAndTheLogAllOfIt)
 {
     const LongLibraryText& row = GetParam();
-    const std::string piece = row.piece;
-    const size_t repeat = (1 << 20) / piece.size();
-    std::string text;
-    for (size_t i = 0; i < repeat; ++i)
-        text += piece;
-    UseScenario(SimErrorText(8, piece, repeat) +
+    const size_t repeat = (1 << 20) / row.piece.size();
+    const std::string text = Repeated(row.piece, repeat);
+    UseScenario(SimErrorText(8, row.piece, repeat) +
                 ThreeBoards("", R"(<Fail call="tvlo_upgrade_firmware" code="8"/>)"));
     Discover();
 
@@ -326,31 +359,40 @@ TEST_P(LongLibraryTextTest, BoxShowsTheStartOfTheTextAndTheLogAllOfIt)
         if (shown[i] == 0x200B) {
             EXPECT_EQ(run, 60u) << "a zero width space at " << i;
         }
-        run = (shown[i] == L' ' || shown[i] == L'\n' || shown[i] == 0x200B) ? 0 : run + 1;
+        run = BreaksLine(shown[i]) ? 0 : run + 1;
         longestRun = std::max(longestRun, run);
     }
     EXPECT_LE(longestRun, 60u);
     shown.erase(std::remove(shown.begin(), shown.end(), wchar_t(0x200B)), shown.end());
-    EXPECT_EQ(wxString(shown).utf8_string(),
-              text.substr(0, row.shownLength) + "\u2026" + stageText);
+    EXPECT_EQ(wxString(shown).utf8_string(), row.shown + stageText);
     // The message's entry: the whole text before the stage's text.
     const std::string log = ReadFile(RunFolder().Home() / "tvloCC_debug.log");
-    const std::string logged = WithLineBreaksAsBlanks(text);
+    const std::string logged = WithControlsAsBlanks(text);
     const size_t stage = log.find(stageText);
     ASSERT_NE(stage, std::string::npos);
     ASSERT_GE(stage, logged.size() + 8);
     EXPECT_EQ(log.compare(stage - logged.size() - 3, logged.size() + 3, "]: " + logged), 0);
-    EXPECT_EQ(log.find("\n" + FAKE_TIMESTAMP), std::string::npos);
+    for (const std::string& line : UnicodeLines(log))
+        ASSERT_NE(line.rfind(FAKE_TIMESTAMP, 0), 0u) << line;
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Texts, LongLibraryTextTest,
-    testing::Values(LongLibraryText{"Sentences", "The firmware is lost. ", 1000},
-                    LongLibraryText{"OneWord", "x", 1000},
-                    // Twenty lines of six characters, the last without its line break.
-                    LongLibraryText{"LineBreaks", "Lost.\n", 19 * 6 + 5},
-                    // Each piece starts a line; CR LF is one line break.
-                    LongLibraryText{"FakeEntries", "\r\n[01/01/99 00:00:00]: x", 19 * 24}),
+    testing::Values(
+        LongLibraryText{"Sentences", "The firmware is lost. ",
+                        Start("The firmware is lost. ", 1000) + ELLIPSIS},
+        LongLibraryText{"OneWord", "x", Start("x", 1000) + ELLIPSIS},
+        // Twenty lines of six characters, the last without its line break.
+        LongLibraryText{"LineBreaks", "Lost.\n", Start("Lost.\n", 19 * 6 + 5) + ELLIPSIS},
+        // Each piece starts a line; CR LF is one line break.
+        LongLibraryText{"FakeEntries", FAKE_ENTRY, Start(FAKE_ENTRY, 19 * 24) + ELLIPSIS},
+        // The line separator takes three bytes.
+        LongLibraryText{"LineSeparators", "Lost.\u2028",
+                        Start("Lost.\u2028", 19 * 8 + 5) + ELLIPSIS},
+        LongLibraryText{"BlankPadded", "Lost." + std::string(995, ' '),
+                        Start("Lost. ", 1000) + ELLIPSIS},
+        LongLibraryText{"Tabs", std::string(1000, '\t') + "Lost.",
+                        Start(" Lost.", 1000) + ELLIPSIS}),
     CaseName());
 
 // Loses the display as Xlib does when the X server goes away: the IO error

@@ -1,5 +1,6 @@
 #include "log_text.h"
 
+#include <algorithm>
 #include <cctype>
 
 #include <gtest/gtest.h>
@@ -9,6 +10,11 @@ namespace {
 // The shape of an entry's timestamp; 'd' stands for a digit.
 const std::string TIMESTAMP_SHAPE = "[dd/dd/dd dd:dd:dd]:";
 const std::string ENTRY_START = "\r\n";
+// What ends a line for a reader that splits lines the Unicode way, CR LF
+// first, and the first bytes of them.
+const std::vector<std::string> LINE_ENDS = {"\r\n", "\r",   "\n",     "\v",     "\f",    "\x1C",
+                                            "\x1D", "\x1E", "\u0085", "\u2028", "\u2029"};
+const char* const LINE_END_STARTS = "\r\n\v\f\x1C\x1D\x1E\xC2\xE2";
 
 bool TimestampAt(const std::string& text, size_t at)
 {
@@ -23,6 +29,39 @@ bool TimestampAt(const std::string& text, size_t at)
             return false;
     }
     return true;
+}
+
+// The length of the valid UTF-8 sequence at text[at]; 0 for a byte that is
+// not valid UTF-8 there. The second byte's range is narrower after E0, ED, F0
+// and F4, so that no overlong form, surrogate or code point beyond U+10FFFF
+// passes.
+size_t Utf8SequenceAt(const std::string& text, size_t at)
+{
+    const unsigned char lead = text[at];
+    const size_t length = lead < 0x80                    ? 1
+                          : lead >= 0xC2 && lead <= 0xDF ? 2
+                          : lead >= 0xE0 && lead <= 0xEF ? 3
+                          : lead >= 0xF0 && lead <= 0xF4 ? 4
+                                                         : 0;
+    const unsigned char low = lead == 0xE0 ? 0xA0 : lead == 0xF0 ? 0x90 : 0x80;
+    const unsigned char high = lead == 0xED ? 0x9F : lead == 0xF4 ? 0x8F : 0xBF;
+    for (size_t k = 1; k < length; ++k) {
+        const unsigned char next = at + k < text.size() ? text[at + k] : 0;
+        if (next < (k == 1 ? low : 0x80) || next > (k == 1 ? high : 0xBF))
+            return 0;
+    }
+    return length;
+}
+
+// Whether the logs write the character (a valid UTF-8 sequence, or a byte
+// that is not valid UTF-8) as a blank.
+bool LoggedAsBlank(const std::string& character)
+{
+    const unsigned char first = character[0];
+    if (character.size() == 1)
+        return (first < 0x20 && first != '\t') || (first >= 0x7F && first <= 0x9F);
+    return (first == 0xC2 && static_cast<unsigned char>(character[1]) <= 0x9F) ||
+           character == "\u2028" || character == "\u2029";
 }
 
 } // namespace
@@ -68,11 +107,36 @@ std::vector<std::string> LogEntries(const std::string& log)
     return entries;
 }
 
-std::string WithLineBreaksAsBlanks(std::string text)
+std::string WithControlsAsBlanks(const std::string& text)
 {
-    for (char& c : text) {
-        if (c == '\r' || c == '\n')
-            c = ' ';
+    std::string logged;
+    for (size_t at = 0; at < text.size();) {
+        const std::string character =
+            text.substr(at, std::max<size_t>(Utf8SequenceAt(text, at), 1));
+        logged += LoggedAsBlank(character) ? " " : character;
+        at += character.size();
     }
-    return text;
+    return logged;
+}
+
+std::vector<std::string> UnicodeLines(const std::string& text)
+{
+    std::vector<std::string> lines;
+    size_t start = 0;
+    size_t at = 0;
+    while ((at = text.find_first_of(LINE_END_STARTS, at)) != std::string::npos) {
+        const auto end =
+            std::find_if(LINE_ENDS.begin(), LINE_ENDS.end(), [&](const std::string& end) {
+                return text.compare(at, end.size(), end) == 0;
+            });
+        if (end == LINE_ENDS.end()) {
+            ++at;
+            continue;
+        }
+        lines.push_back(text.substr(start, at - start));
+        at += end->size();
+        start = at;
+    }
+    lines.push_back(text.substr(start));
+    return lines;
 }

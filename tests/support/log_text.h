@@ -18,7 +18,14 @@ std::string MaskedLog(const std::vector<std::string>& entries);
 // entry without a timestamp fails the running test and is left out.
 std::vector<std::string> LogEntries(const std::string& log);
 
-// A text from outside as the logs carry it: every CR and LF a blank.
-std::string WithLineBreaksAsBlanks(std::string text);
+// A text from outside as the logs carry it: every control character but the
+// tab (C0, DEL, C1, also as a byte that is not valid UTF-8) and every line or
+// paragraph separator a blank.
+std::string WithControlsAsBlanks(const std::string& text);
+
+// The lines of a UTF-8 text as an editor or a line reader that splits lines
+// the Unicode way sees them: CR LF, CR, LF, VT, FF, the file, group and
+// record separators, NEL, the line and the paragraph separator each end one.
+std::vector<std::string> UnicodeLines(const std::string& text);
 
 #endif // TVLO_TESTS_LOG_TEXT_H

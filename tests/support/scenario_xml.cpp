@@ -69,6 +69,15 @@ std::string SimErrorText(int code, const std::string& text, size_t repeat)
            std::to_string(repeat) + "\"/>";
 }
 
+std::string Repeated(const std::string& text, size_t repeat)
+{
+    std::string repeated;
+    repeated.reserve(text.size() * repeat);
+    for (size_t i = 0; i < repeat; ++i)
+        repeated += text;
+    return repeated;
+}
+
 std::string ScenarioText(const std::string& elements)
 {
     return "<Scenario>\n" + elements + "</Scenario>\n";

@@ -21,6 +21,9 @@ std::string SimBoard(const std::string& attributes, const std::string& children 
 // over. The text is written as XML keeps it, line breaks and all.
 std::string SimErrorText(int code, const std::string& text, size_t repeat);
 
+// The text repeat times over, as SimErrorText makes the library's text.
+std::string Repeated(const std::string& text, size_t repeat);
+
 // The text of a scenario file: the elements inside <Scenario>.
 std::string ScenarioText(const std::string& elements);
 

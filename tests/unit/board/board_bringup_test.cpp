@@ -495,7 +495,7 @@ TEST_F(BringUpTest, LineBreaksInOutsideTextsAreLoggedAsBlanks)
     EXPECT_EQ(board.GetSerialNumber(), "S\r\n[01/01/99");
     const std::string log = DebugLog();
     EXPECT_NE(log.find("serial_num=S  [01/01/99, vendor_id"), std::string::npos) << log;
-    EXPECT_NE(log.find("\r\n[TS]: " + MaskTimestamps(WithLineBreaksAsBlanks(firmware)) +
+    EXPECT_NE(log.find("\r\n[TS]: " + MaskTimestamps(WithControlsAsBlanks(firmware)) +
                        "\r\n[TS]: Board 0: Loading Firmware... Success"),
               std::string::npos)
         << log;

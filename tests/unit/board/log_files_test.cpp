@@ -172,12 +172,21 @@ TEST_F(LogFilesTest, AnythingButAWritableRegularFileOfItsOwnGetsNothing)
 
 TEST_F(LogFilesTest, LibraryBytesPassThroughUnchanged)
 {
-    // UTF-8 and a serial number that is not valid UTF-8 come out as they went in.
+    // UTF-8 and a serial number that is not valid UTF-8 come out as they went
+    // in: a surrogate, a code point beyond U+10FFFF, an overlong form and a
+    // private use character that the converter writes back as a byte too.
+    // The text holds Unicode characters only, as GTK takes them.
     for (const std::string& bytes :
-         {std::string("caf\xC3\xA9 \xE2\x84\x83"), std::string("SN\xFF\xFE\x80x")}) {
+         {std::string("caf\xC3\xA9 \xE2\x84\x83 \xF4\x8F\xBF\xBF"), std::string("SN\xFF\xFE\x80x"),
+          std::string("\xED\xA0\x80 \xF4\x90\x80\x80 \xC0\x9B \xF4\x80\x82\x80")}) {
         const wxString text = TextFromBytes(bytes.c_str());
         EXPECT_FALSE(text.empty());
         EXPECT_EQ(BytesFromText(text), bytes);
+        for (const wxUniChar c : text) {
+            EXPECT_TRUE(c.GetValue() < 0xD800 ||
+                        (c.GetValue() > 0xDFFF && c.GetValue() <= 0x10FFFF))
+                << std::hex << c.GetValue();
+        }
     }
     WriteLog(TextFromBytes("serial_num=SN\xFF\x01"), false, DEBUG_LOG_FILE_NAME);
     EXPECT_EQ(DebugLog(), "\r\n[TS]: serial_num=SN\xFF\x01");
