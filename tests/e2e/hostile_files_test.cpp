@@ -294,7 +294,6 @@ TEST_P(LongLibraryTextTest, BoxFitsTheScreenAndTheLogKeepsTheText)
     ASSERT_TRUE(run.AnswerMessageBox("Error: Board Connection"));
     EXPECT_EQ(run.CloseThroughFileExit(), 0);
     EXPECT_EQ(GtkWarnings(run.Output()), std::vector<std::string>{});
-    EXPECT_EQ(run.Output().find("Pango-"), std::string::npos) << run.Output();
     const std::string whole = Repeated(row.piece, repeat);
     // The masked log masks the text's time stamps too.
     EXPECT_NE(

@@ -547,7 +547,8 @@ std::vector<std::string> GtkWarnings(const std::string& output)
     for (std::string line; std::getline(lines, line);) {
         const bool fromGtk = line.find("Gtk-") != std::string::npos ||
                              line.find("Gdk-") != std::string::npos ||
-                             line.find("GLib-") != std::string::npos;
+                             line.find("GLib-") != std::string::npos ||
+                             line.find("Pango-") != std::string::npos;
         if (fromGtk && (line.find("WARNING") != std::string::npos ||
                         line.find("CRITICAL") != std::string::npos))
             warnings.push_back(line);

@@ -174,7 +174,7 @@ private:
     int m_exitStatus = -1;
 };
 
-// The lines of the program's output in which GTK, GDK or GLib warn.
+// The lines of the program's output in which GTK, GDK, GLib or Pango warn.
 std::vector<std::string> GtkWarnings(const std::string& output);
 
 // The function name of each journal line, in order.
