@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include <glib.h>
 #include <wx/strconv.h>
 
 #include "sdk_call.h"
@@ -26,36 +27,25 @@ struct Utf8Character {
 };
 
 // The character whose UTF-8 begins at bytes[at]. None begins at a byte that
-// leads no sequence, nor where the sequence is cut short, takes more bytes
-// than it needs, or stands for a surrogate, for a code point beyond U+10FFFF
-// or for one of the characters that stand for bytes (the converter would
-// write it back as a byte). wxWidgets' own decoder takes surrogates and code
-// points beyond U+10FFFF for characters, which GTK then refuses to show.
+// leads no sequence, nor where the sequence is cut short or is no Unicode
+// character (an overlong form, a surrogate, a code point beyond U+10FFFF),
+// as GLib checks it, nor where it stands for one of the characters that stand
+// for bytes (the converter would write it back as a byte). wxWidgets' own
+// decoder takes surrogates and code points beyond U+10FFFF for characters,
+// which GTK then refuses to show.
 Utf8Character CharacterAt(const char* bytes, size_t length, size_t at)
 {
     const unsigned char lead = static_cast<unsigned char>(bytes[at]);
+    // ASCII, NUL too, which GLib would take for the end of the text.
     if (lead < 0x80)
         return {lead, 1};
-    const size_t size = lead >= 0xC2 && lead <= 0xDF   ? 2
-                        : lead >= 0xE0 && lead <= 0xEF ? 3
-                        : lead >= 0xF0 && lead <= 0xF4 ? 4
-                                                       : 0;
-    if (size == 0 || at + size > length)
-        return {0, 0};
-    wxUniChar::value_type code = lead & (0x7F >> size);
-    for (size_t k = 1; k < size; ++k) {
-        const unsigned char next = static_cast<unsigned char>(bytes[at + k]);
-        if ((next & 0xC0) != 0x80)
-            return {0, 0};
-        code = (code << 6) | (next & 0x3F);
-    }
-    const wxUniChar::value_type smallest[] = {0, 0, 0x80, 0x800, 0x10000};
+    const gunichar code = g_utf8_get_char_validated(bytes + at, static_cast<gssize>(length - at));
+    const bool valid = code != static_cast<gunichar>(-1) && code != static_cast<gunichar>(-2);
     const bool standsForByte = code >= CharacterOfInvalidByte(0).GetValue() &&
                                code <= CharacterOfInvalidByte(0xFF).GetValue();
-    if (code < smallest[size] || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF) ||
-        standsForByte)
+    if (!valid || standsForByte)
         return {0, 0};
-    return {code, size};
+    return {code, static_cast<size_t>(g_utf8_skip[lead])};
 }
 
 } // namespace

@@ -41,11 +41,6 @@ bool Contains(const std::vector<std::string>& calls, const std::string& call)
     return std::find(calls.begin(), calls.end(), call) != calls.end();
 }
 
-bool StartsWith(const std::string& text, const std::string& prefix)
-{
-    return text.rfind(prefix, 0) == 0;
-}
-
 // What the program's descriptors 0, 1 and 2 lead to now.
 std::vector<std::string> StandardDescriptorTargets(pid_t pid)
 {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 
+#include <glib.h>
 #include <gtest/gtest.h>
 
 namespace {
@@ -31,26 +32,18 @@ bool TimestampAt(const std::string& text, size_t at)
     return true;
 }
 
-// The length of the valid UTF-8 sequence at text[at]; 0 for a byte that is
-// not valid UTF-8 there. The second byte's range is narrower after E0, ED, F0
-// and F4, so that no overlong form, surrogate or code point beyond U+10FFFF
-// passes.
+// The length of the valid UTF-8 sequence at text[at], as GLib checks it; 0
+// for a byte that is not valid UTF-8 there.
 size_t Utf8SequenceAt(const std::string& text, size_t at)
 {
     const unsigned char lead = text[at];
-    const size_t length = lead < 0x80                    ? 1
-                          : lead >= 0xC2 && lead <= 0xDF ? 2
-                          : lead >= 0xE0 && lead <= 0xEF ? 3
-                          : lead >= 0xF0 && lead <= 0xF4 ? 4
-                                                         : 0;
-    const unsigned char low = lead == 0xE0 ? 0xA0 : lead == 0xF0 ? 0x90 : 0x80;
-    const unsigned char high = lead == 0xED ? 0x9F : lead == 0xF4 ? 0x8F : 0xBF;
-    for (size_t k = 1; k < length; ++k) {
-        const unsigned char next = at + k < text.size() ? text[at + k] : 0;
-        if (next < (k == 1 ? low : 0x80) || next > (k == 1 ? high : 0xBF))
-            return 0;
-    }
-    return length;
+    if (lead < 0x80)
+        return 1;
+    const gunichar code =
+        g_utf8_get_char_validated(text.data() + at, static_cast<gssize>(text.size() - at));
+    if (code == static_cast<gunichar>(-1) || code == static_cast<gunichar>(-2))
+        return 0;
+    return static_cast<size_t>(g_utf8_skip[lead]);
 }
 
 // Whether the logs write the character (a valid UTF-8 sequence, or a byte
