@@ -81,13 +81,22 @@ bool LockHeld(const fs::path& path)
     return held;
 }
 
+// Starts the run and waits until it previews; its main window, or an empty
+// text when the window did not show or the previews did not start.
+std::string StartPreviewing(ProgramRun& run)
+{
+    run.Start();
+    const std::string window = run.WaitForWindow(MAIN_WINDOW);
+    if (window.empty() || !run.WaitForJournal("tvlo_stream_raw_video"))
+        return "";
+    return window;
+}
+
 TEST(OneCopyTest, SecondCopyLeavesTheRunningOneAlone)
 {
     ProgramRun first;
-    first.Start();
-    const std::string window = first.WaitForWindow(MAIN_WINDOW);
-    ASSERT_FALSE(window.empty());
-    ASSERT_TRUE(first.WaitForJournal("tvlo_stream_raw_video")) << "the previews did not start";
+    const std::string window = StartPreviewing(first);
+    ASSERT_FALSE(window.empty()) << "the previews did not start";
     const std::map<std::string, std::string> before = Logs(first);
     const std::pair<ino_t, std::string> lock = Snapshot(first.LockFile());
     ASSERT_NE(lock.first, 0u) << "no lock file";
@@ -197,10 +206,8 @@ TEST(OneCopyTest, OfTwoCopiesStartedAtOnceOneRuns)
 TEST(OneCopyTest, LockFileRemovedWhileRunningDoesNotUpsetTheExit)
 {
     ProgramRun run;
-    run.Start();
-    const std::string window = run.WaitForWindow(MAIN_WINDOW);
-    ASSERT_FALSE(window.empty());
-    ASSERT_TRUE(run.WaitForJournal("tvlo_stream_raw_video")) << "the previews did not start";
+    const std::string window = StartPreviewing(run);
+    ASSERT_FALSE(window.empty()) << "the previews did not start";
     ASSERT_TRUE(fs::remove(run.LockFile())) << "no lock file";
     EXPECT_EQ(run.ExitThroughFileExit(window), 0) << run.Output();
     EXPECT_TRUE(EndsWith(run.Log("tvloCC_debug.log"), Entry("Exiting...")));

@@ -337,9 +337,8 @@ bool BreaksLine(wchar_t c)
 // lines, a run of blanks and tabs as one blank, and an ellipsis. An
 // invisible break opportunity (a zero width space) follows a run of 60
 // characters the box cannot break (in these texts: without a blank), and
-// nothing else. The debug log keeps the
-// text whole, its line breaks written as blanks, so that no line of it passes
-// for an entry.
+// nothing else. The debug log keeps the text whole, its line breaks written
+// as blanks, so that no line of it passes for an entry.
 TEST_P(LongLibraryTextTest, BoxShowsTheStartOfTheTextAndTheLogAllOfIt)
 {
     const LongLibraryText& row = GetParam();
