@@ -24,43 +24,58 @@
 
 namespace {
 
-// What the signal handler knows of the requests; it may only use atomics
-// that need no lock.
-enum ExitSignalState : int {
-    NO_REQUEST,      // no exit signal came yet
-    REQUEST_PENDING, // one came, and the exit sequence has not ended yet
-    EXIT_DONE,       // the exit sequence has ended: a signal changes nothing
+// What the signal handler knows of the exit signals, as bits that it sets
+// in one atomic step: it runs on any thread, and two signals can be handled
+// on two threads at the same moment. It may only use atomics that need no
+// lock.
+enum ExitSignalBits : int {
+    REQUESTED = 1,   // an exit signal came
+    INTERRUPTED = 2, // a SIGINT or SIGTERM came
+    EXIT_DONE = 4,   // the exit sequence has ended: a signal changes nothing
 };
-std::atomic<int> s_signalState{NO_REQUEST};
+std::atomic<int> s_exitSignals{0};
 static_assert(std::atomic<int>::is_always_lock_free);
 
 // The handler wakes GLib's main context through this pipe: [0] is watched,
 // [1] written.
 int s_wakeUpPipe[2] = {-1, -1};
 
+void WakeUpMainContext()
+{
+    const char wakeUp = 0;
+    // A failed write leaves the request unseen by the loop; a second SIGINT
+    // or SIGTERM still ends the process.
+    [[maybe_unused]] const ssize_t written = write(s_wakeUpPipe[1], &wakeUp, 1);
+}
+
+void EndWithDefaultAction(int signal)
+{
+    struct sigaction byDefault = {};
+    byDefault.sa_handler = SIG_DFL;
+    sigaction(signal, &byDefault, nullptr);
+    // Blocked while the handler runs; delivered as it returns.
+    raise(signal);
+}
+
 // Runs on whichever thread the signal hits, at any moment, also while the
 // GUI thread blocks in the board library or on the X server: nothing but
-// async-signal-safe calls. A second SIGINT or SIGTERM ends the process with
-// the signal's default action, as a second Ctrl+C or a service manager's
-// kill after its stop expects. A hang-up comes alongside other signals (a
-// log-out sends SIGTERM and then SIGHUP, a closed terminal SIGHUP to every
-// job), so it is never more than a request.
+// async-signal-safe calls. A SIGINT or SIGTERM after an earlier one ends the
+// process with the signal's default action, as a second Ctrl+C or a service
+// manager's kill after its stop expects. A hang-up comes alongside other
+// signals (a log-out sends SIGTERM and at once SIGHUP, which the kernel
+// hands over first when both are pending; a closed terminal sends SIGHUP to
+// every job), so it is only ever a request and never counts toward the
+// signal that ends the process.
 void OnExitSignalCaught(int signal)
 {
     const int savedErrno = errno;
-    int state = NO_REQUEST;
-    if (s_signalState.compare_exchange_strong(state, REQUEST_PENDING)) {
-        const char wakeUp = 0;
-        // A failed write leaves the request unseen by the loop; a second
-        // SIGINT or SIGTERM still ends the process.
-        [[maybe_unused]] const ssize_t written = write(s_wakeUpPipe[1], &wakeUp, 1);
-    }
-    else if (state == REQUEST_PENDING && signal != SIGHUP) {
-        struct sigaction byDefault = {};
-        byDefault.sa_handler = SIG_DFL;
-        sigaction(signal, &byDefault, nullptr);
-        // Blocked while the handler runs; delivered as it returns.
-        raise(signal);
+    const int interrupted = signal == SIGHUP ? 0 : INTERRUPTED;
+    const int before = s_exitSignals.fetch_or(REQUESTED | interrupted);
+    if ((before & EXIT_DONE) == 0) {
+        if ((before & REQUESTED) == 0)
+            WakeUpMainContext();
+        else if ((before & interrupted) != 0)
+            EndWithDefaultAction(signal);
     }
     errno = savedErrno;
 }
@@ -229,12 +244,12 @@ void CatchExitSignals()
 
 bool ExitRequested()
 {
-    return s_signalState.load() == REQUEST_PENDING;
+    return (s_exitSignals.load() & (REQUESTED | EXIT_DONE)) == REQUESTED;
 }
 
 void IgnoreLaterExitSignals()
 {
-    s_signalState.store(EXIT_DONE);
+    s_exitSignals.fetch_or(EXIT_DONE);
 }
 
 void CloseOnExitRequest(wxTopLevelWindow* window)

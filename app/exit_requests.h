@@ -10,9 +10,10 @@ class wxTopLevelWindow;
 
 // From now on the first of SIGTERM, SIGINT and SIGHUP no longer ends the
 // process: it is a request, acted on in the event loop (see
-// CloseOnExitRequest) or by the discovery. A SIGINT or SIGTERM after it,
-// before the exit sequence has ended, ends the process with its default
-// action; a SIGHUP never does. After the exit sequence they change nothing.
+// CloseOnExitRequest) or by the discovery. A SIGINT or SIGTERM after an
+// earlier SIGINT or SIGTERM, before the exit sequence has ended, ends the
+// process with its default action; a SIGHUP never does, nor counts toward
+// it. After the exit sequence they change nothing.
 // A signal the process started with blocked is unblocked; one it started
 // with ignored stays ignored. Call before the GUI library starts, so that a
 // signal during the start-up discovery is not lost.

@@ -4,9 +4,10 @@
 // at exit, while the start-up discovery waits for a firmware load or shows a
 // box nobody answers, while the About box is open), every board that came up
 // is disconnected once, the library is closed last and "Exiting..." ends the
-// debug log. A second SIGINT or SIGTERM before that ends the process at
-// once; a SIGHUP, as a log-out sends right after SIGTERM, never does. A
-// signal the program was started with ignored passes it by; one it was
+// debug log. A SIGINT or SIGTERM after an earlier one, before that, ends the
+// process at once; a SIGHUP neither does nor counts toward it, also when a
+// log-out's SIGTERM and SIGHUP arrive together and the kernel hands over the
+// SIGHUP first. A signal the program was started with ignored passes it by; one it was
 // started with blocked is a request as any other. Each run has an X server
 // of its own, which the display rows end.
 #include <gtest/gtest.h>
@@ -40,17 +41,34 @@ enum class When {
 };
 
 // How the program starts with the row's signal.
-enum class AtStart { CAUGHT, IGNORED, BLOCKED };
+enum class AtStart {
+    CAUGHT,
+    IGNORED,
+    BLOCKED,
+    // Blocked by the launcher and sent to it before it starts the program,
+    // with the row's second signal: both are pending at the program's start,
+    // and the kernel hands over the lower number first.
+    PENDING,
+};
+
+// When the second signal of a row follows the first.
+enum class Then {
+    AFTER_10_MS,  // as a desktop's log-out sends SIGHUP after SIGTERM
+    BACK_TO_BACK, // by one process at once: both are pending before a
+                  // thread of the program runs, and the kernel hands over
+                  // SIGHUP, the lower number, first
+    ONCE_STUCK,   // once the program is stuck in the exit or the discovery
+};
 
 struct ExitRequestCase {
-    const char* name;
+    std::string name;
     int signal; // 0: the X server ends
     When when;
     int slowCallSeconds = 2; // how long the slow library call sleeps
     AtStart atStart = AtStart::CAUGHT;
-    // The signal that follows the first: 10 ms later, as a log-out sends
-    // them, or, for a second request, once the program is stuck; 0: none.
+    // The signal that follows the first; 0: none.
     int then = 0;
+    Then thenWhen = Then::AFTER_10_MS;
 };
 
 bool InDiscovery(When when)
@@ -87,12 +105,13 @@ int BoardsInScenario(When when)
     return InDiscovery(when) ? 3 : 2;
 }
 
-// The boards that come up: the discovery rows stop after board 0.
-int BoardsUp(When when)
+// The boards that come up: the discovery rows stop after board 0, and a
+// request pending at the start lets no board come up.
+int BoardsUp(const ExitRequestCase& row)
 {
-    if (when == When::FAILING_LOAD)
+    if (row.when == When::FAILING_LOAD || row.atStart == AtStart::PENDING)
         return 0;
-    return InDiscovery(when) ? 1 : 2;
+    return InDiscovery(row.when) ? 1 : 2;
 }
 
 void Pause(int milliseconds)
@@ -168,13 +187,19 @@ void SendSignal(const ProgramRun& run, int signal)
         kill(run.Pid(), signal);
 }
 
-// Sends the row's signal, or ends the X server.
+// Sends the row's signal and the one that follows it, or ends the X server.
 void SendRequest(const ProgramRun& run, PrivateDisplay& display, const ExitRequestCase& row)
 {
-    if (row.signal == 0)
+    if (row.signal == 0) {
         display.End();
-    else
-        SendSignal(run, row.signal);
+        return;
+    }
+    SendSignal(run, row.signal);
+    if (row.then == 0 || row.thenWhen == Then::ONCE_STUCK)
+        return;
+    if (row.thenWhen == Then::AFTER_10_MS)
+        Pause(10);
+    SendSignal(run, row.then);
 }
 
 // The ignored signal changed nothing: the main window still shows and no
@@ -195,12 +220,28 @@ std::string ExitAfterIgnoredRequest(ProgramRun& run)
 // not come about.
 std::string Request(ProgramRun& run, PrivateDisplay& display, const ExitRequestCase& row)
 {
+    if (row.atStart == AtStart::PENDING)
+        return ""; // made before the start
     const std::string missed = ReachMoment(run, row);
     if (!missed.empty())
         return missed;
     Pause(500); // well inside the time the slow library call sleeps
     SendRequest(run, display, row);
     return row.atStart == AtStart::IGNORED ? ExitAfterIgnoredRequest(run) : "";
+}
+
+// The launcher of an AtStart::PENDING row: a shell with both signals blocked
+// sends them to itself, then becomes the program.
+std::vector<std::string> SendingBeforeTheStart(int first, int second)
+{
+    const std::string numbers[] = {std::to_string(first), std::to_string(second)};
+    return {"/usr/bin/env",
+            "--block-signal=" + numbers[0],
+            "--block-signal=" + numbers[1],
+            "/bin/sh",
+            "-c",
+            "kill -" + numbers[0] + " $$ && kill -" + numbers[1] + " $$ && exec \"$@\"",
+            "sh"};
 }
 
 void PrintTo(const ExitRequestCase& row, std::ostream* out)
@@ -220,6 +261,8 @@ protected:
             run_.IgnoreSignal(row.signal);
         if (row.atStart == AtStart::BLOCKED)
             run_.BlockSignal(row.signal);
+        if (row.atStart == AtStart::PENDING)
+            run_.StartThrough(SendingBeforeTheStart(row.signal, row.then));
         run_.Start();
     }
 
@@ -231,10 +274,6 @@ TEST_P(ExitRequestTest, DisconnectsEveryBoardAndClosesTheLibraryLast)
 {
     const ExitRequestCase& row = GetParam();
     EXPECT_EQ(Request(run_, display_, row), "");
-    if (row.then != 0) {
-        Pause(10);
-        SendSignal(run_, row.then);
-    }
     // No box waits for an answer.
     const int status = run_.WaitForExit(60);
     ASSERT_NE(status, -1) << "the program did not end";
@@ -244,7 +283,7 @@ TEST_P(ExitRequestTest, DisconnectsEveryBoardAndClosesTheLibraryLast)
         EXPECT_EQ(GtkWarnings(run_.Output()), std::vector<std::string>{});
     }
 
-    const int boards = BoardsUp(row.when);
+    const int boards = BoardsUp(row);
     const std::vector<std::string> journal = run_.JournalLines();
     ASSERT_FALSE(journal.empty());
     // No board is brought up after the request.
@@ -258,13 +297,14 @@ TEST_P(ExitRequestTest, DisconnectsEveryBoardAndClosesTheLibraryLast)
     EXPECT_EQ(CountLines(journal, "tvlo_sdk_close"), 1);
 
     const std::string log = run_.Log("tvloCC_debug.log");
-    // What the discovery wrote before the request stays.
-    EXPECT_NE(log.find(Entry("Initializing Talvero SDK... Success") +
-                       Entry("Getting Talvero board count...  " +
-                             std::to_string(BoardsInScenario(row.when)) + " board(s)") +
-                       Entry("Board 0: Querying board info...")),
-              std::string::npos)
-        << log;
+    // What the discovery wrote before the request stays; a request pending
+    // at the start lets it go no further than the count.
+    const std::string discovery =
+        Entry("Initializing Talvero SDK... Success") +
+        Entry("Getting Talvero board count...  " + std::to_string(BoardsInScenario(row.when)) +
+              " board(s)") +
+        (row.atStart == AtStart::PENDING ? "" : Entry("Board 0: Querying board info..."));
+    EXPECT_NE(log.find(discovery), std::string::npos) << log;
     for (int board = 0; board < boards; ++board) {
         EXPECT_EQ(CountText(log, Entry("Disconnecting from board " + std::to_string(board) +
                                        " - process may take a minute, please wait...")),
@@ -274,9 +314,11 @@ TEST_P(ExitRequestTest, DisconnectsEveryBoardAndClosesTheLibraryLast)
     EXPECT_TRUE(EndsWith(log, Entry("Exiting..."))) << log;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Requests, ExitRequestTest,
-    testing::Values(
+// Two signals sent back to back are mostly, not always, both pending before
+// a thread of the program runs: those rows run a few times over.
+std::vector<ExitRequestCase> ExitRequests()
+{
+    std::vector<ExitRequestCase> rows{
         ExitRequestCase{"SigtermWhilePreviewing", SIGTERM, When::PREVIEWING},
         ExitRequestCase{"SigintWhilePreviewing", SIGINT, When::PREVIEWING},
         ExitRequestCase{"SighupWhilePreviewing", SIGHUP, When::PREVIEWING},
@@ -286,6 +328,9 @@ INSTANTIATE_TEST_SUITE_P(
         ExitRequestCase{"SigtermBlockedAtStart", SIGTERM, When::PREVIEWING, 2, AtStart::BLOCKED},
         // A log-out's SIGHUP, while board 0 takes its time to disconnect.
         ExitRequestCase{"LogOutWhilePreviewing", SIGTERM, When::PREVIEWING, 2, AtStart::CAUGHT,
+                        SIGHUP},
+        // SIGHUP, then SIGTERM, as the program's first thread unblocks them.
+        ExitRequestCase{"LogOutPendingAtStart", SIGTERM, When::PREVIEWING, 2, AtStart::PENDING,
                         SIGHUP},
         ExitRequestCase{"SigtermDuringASlowDisconnect", SIGTERM, When::DISCONNECTING},
         // Board 0 comes up; boards 1 and 2 are not tried.
@@ -298,12 +343,29 @@ INSTANTIATE_TEST_SUITE_P(
         ExitRequestCase{"SigtermWithTheAboutBoxOpen", SIGTERM, When::ABOUT_BOX},
         ExitRequestCase{"DisplayEndsWhilePreviewing", 0, When::PREVIEWING},
         ExitRequestCase{"DisplayEndsDuringASlowDisconnect", 0, When::DISCONNECTING},
-        ExitRequestCase{"DisplayEndsDuringTheDiscovery", 0, When::DISCOVERING}),
-    CaseName());
+        ExitRequestCase{"DisplayEndsDuringTheDiscovery", 0, When::DISCOVERING}};
+    const ExitRequestCase backToBack[] = {
+        // A log-out as systemd sends it; SIGHUP is handed over first.
+        ExitRequestCase{"LogOutBackToBackWhilePreviewing", SIGTERM, When::PREVIEWING, 2,
+                        AtStart::CAUGHT, SIGHUP, Then::BACK_TO_BACK},
+        ExitRequestCase{"SigintAndSighupBackToBackWhilePreviewing", SIGINT, When::PREVIEWING, 2,
+                        AtStart::CAUGHT, SIGHUP, Then::BACK_TO_BACK}};
+    for (const ExitRequestCase& row : backToBack) {
+        for (int run = 1; run <= 3; ++run) {
+            rows.push_back(row);
+            rows.back().name += std::to_string(run);
+        }
+    }
+    return rows;
+}
+
+INSTANTIATE_TEST_SUITE_P(Requests, ExitRequestTest, testing::ValuesIn(ExitRequests()), CaseName());
 
 // The GUI thread waits for a library call that takes half a minute, so the
 // first request is not done with; a second SIGINT or SIGTERM ends the
-// process at once, as the signal would by default.
+// process at once, as the signal would by default. A hang-up never counts
+// toward that second signal: after it, the first SIGINT or SIGTERM is still
+// only a request.
 class SecondExitRequestTest : public ExitRequestTest {};
 
 TEST_P(SecondExitRequestTest, EndsTheProcessWithTheSignal)
@@ -317,6 +379,11 @@ TEST_P(SecondExitRequestTest, EndsTheProcessWithTheSignal)
     }
     Pause(500);
     ASSERT_FALSE(run_.Ended(0)) << "the first request ended the program";
+    if (row.signal == SIGHUP) {
+        SendSignal(run_, row.then);
+        Pause(500);
+        ASSERT_FALSE(run_.Ended(0)) << "a signal after a hang-up ended the program";
+    }
     SendSignal(run_, row.then);
     EXPECT_TRUE(run_.Ended(5)) << "the second request did not end the program";
     EXPECT_EQ(run_.WaitForExit(), 128 + row.then);
@@ -325,13 +392,15 @@ TEST_P(SecondExitRequestTest, EndsTheProcessWithTheSignal)
 INSTANTIATE_TEST_SUITE_P(
     Requests, SecondExitRequestTest,
     testing::Values(ExitRequestCase{"SigintDuringAStuckDisconnect", SIGINT, When::DISCONNECTING, 30,
-                                    AtStart::CAUGHT, SIGINT},
+                                    AtStart::CAUGHT, SIGINT, Then::ONCE_STUCK},
                     ExitRequestCase{"SigtermDuringAStuckFirmwareLoad", SIGTERM, When::DISCOVERING,
-                                    30, AtStart::CAUGHT, SIGTERM},
+                                    30, AtStart::CAUGHT, SIGTERM, Then::ONCE_STUCK},
                     ExitRequestCase{"SigtermTakenThenSigtermDuringTheStuckDisconnect", SIGTERM,
-                                    When::PREVIEWING, 30, AtStart::CAUGHT, SIGTERM},
-                    ExitRequestCase{"SighupTakenThenSigtermDuringTheStuckDisconnect", SIGHUP,
-                                    When::PREVIEWING, 30, AtStart::CAUGHT, SIGTERM}),
+                                    When::PREVIEWING, 30, AtStart::CAUGHT, SIGTERM,
+                                    Then::ONCE_STUCK},
+                    ExitRequestCase{"SighupTakenThenTwoSigtermsDuringTheStuckDisconnect", SIGHUP,
+                                    When::PREVIEWING, 30, AtStart::CAUGHT, SIGTERM,
+                                    Then::ONCE_STUCK}),
     CaseName());
 
 } // namespace
