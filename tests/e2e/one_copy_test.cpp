@@ -40,8 +40,7 @@ constexpr int ALREADY_RUNNING_STATUS = 3;
 const char* const MAIN_WINDOW = "tVLO Control Center";
 
 // Points the run's home, Documents and runtime folder at another run's, as a
-// second start by the same user does (UnsetVariable still takes the runtime
-// folder away).
+// second start by the same user does.
 void ShareHome(ProgramRun& run, const ProgramRun& with)
 {
     run.SetVariable("HOME", with.Folder().Home().string());
@@ -104,15 +103,29 @@ bool LockHeld(const fs::path& path)
     return held;
 }
 
-// Starts a second copy of the running one's user, with the same runtime
-// folder or none, and checks that it says another one runs and ends before
-// it calls the board library.
-void ExpectKeptOut(const ProgramRun& first, bool runtimeFolder = true)
+// Checks, once the program has ended, that its lock files are as they were
+// and that no lock on them outlived it.
+void ExpectLeftAsTheyWere(const std::map<fs::path, std::pair<ino_t, std::string>>& snapshots)
+{
+    for (const auto& [file, snapshot] : snapshots) {
+        EXPECT_EQ(Snapshot(file), snapshot) << file << " was not left as it was";
+        EXPECT_FALSE(LockHeld(file)) << "the lock on " << file << " outlived the program";
+    }
+}
+
+// How a second copy's start differs from the first one's, beyond its own
+// folder for the journal and output.
+using SecondStart = std::function<void(ProgramRun& second)>;
+
+// Starts a second copy with the running one's home and runtime folder, made
+// different by differ, and checks that it says another one runs and ends
+// before it calls the board library.
+void ExpectKeptOut(const ProgramRun& first, const SecondStart& differ = {})
 {
     ProgramRun second;
     ShareHome(second, first);
-    if (!runtimeFolder)
-        second.UnsetVariable("XDG_RUNTIME_DIR");
+    if (differ)
+        differ(second);
     second.Start();
     EXPECT_TRUE(second.AnswerMessageBox(MAIN_WINDOW)) << "no box from the second copy";
     EXPECT_EQ(second.WaitForExit(), ALREADY_RUNNING_STATUS) << second.Output();
@@ -133,18 +146,21 @@ std::string StartPreviewing(ProgramRun& run)
 }
 
 // A copy started from the desktop and one started from a shell without the
-// runtime folder's variable (su, a cron job) share the home folder.
+// runtime folder's variable (su, a cron job) share the home folder; copies
+// with other homes may share the runtime folder.
 struct TwoCopies {
     const char* name;
     bool firstHasRuntimeFolder;
-    bool secondHasRuntimeFolder;
+    SecondStart differ;
 };
 
-class TwoCopiesFixture : public testing::Test {
+// The copy that runs first, for the tables whose rows start it in their own
+// ways.
+class FirstCopyFixture : public testing::Test {
 protected:
     ProgramRun first;
 };
-using SecondCopyTest = TableTest<TwoCopiesFixture, TwoCopies>;
+using SecondCopyTest = TableTest<FirstCopyFixture, TwoCopies>;
 
 TEST_P(SecondCopyTest, LeavesTheRunningOneAlone)
 {
@@ -159,7 +175,7 @@ TEST_P(SecondCopyTest, LeavesTheRunningOneAlone)
     for (const auto& [file, snapshot] : lockSnapshots)
         ASSERT_NE(snapshot.first, 0u) << "no lock file " << file;
 
-    ExpectKeptOut(first, row.secondHasRuntimeFolder);
+    ExpectKeptOut(first, row.differ);
     for (const fs::path& file : locks)
         EXPECT_TRUE(LockHeld(file)) << "the first copy lost its lock on " << file;
 
@@ -170,16 +186,22 @@ TEST_P(SecondCopyTest, LeavesTheRunningOneAlone)
             << name << " did not grow on from its " << text.size() << " bytes";
     }
     EXPECT_TRUE(EndsWith(first.Log("tvloCC_debug.log"), Entry("Exiting...")));
-    EXPECT_EQ(Snapshots(locks), lockSnapshots) << "a lock file was not left as it was";
-    for (const fs::path& file : locks)
-        EXPECT_FALSE(LockHeld(file)) << "the lock on " << file << " outlived the program";
+    ExpectLeftAsTheyWere(lockSnapshots);
 }
 
-INSTANTIATE_TEST_SUITE_P(Rows, SecondCopyTest,
-                         testing::Values(TwoCopies{"SameRuntimeFolder", true, true},
-                                         TwoCopies{"SecondWithoutRuntimeFolder", true, false},
-                                         TwoCopies{"FirstWithoutRuntimeFolder", false, true}),
-                         CaseName());
+INSTANTIATE_TEST_SUITE_P(
+    Rows, SecondCopyTest,
+    testing::Values(TwoCopies{"SameFolders", true, {}},
+                    TwoCopies{"SecondWithoutRuntimeFolder", true,
+                              [](ProgramRun& second) { second.UnsetVariable("XDG_RUNTIME_DIR"); }},
+                    TwoCopies{"FirstWithoutRuntimeFolder", false, {}},
+                    TwoCopies{"OtherHomeSameRuntimeFolder", true,
+                              [](ProgramRun& second) {
+                                  second.SetVariable("HOME", second.Folder().Home().string());
+                                  second.SetVariable("XDG_CONFIG_HOME",
+                                                     second.Folder().ConfigHome().string());
+                              }}),
+    CaseName());
 
 // Starts both runs held on a pipe until both are ready, then lets them go
 // together: each is a shell that says it is ready, waits for the end of the
@@ -340,9 +362,7 @@ TEST_P(StaleLockTest, KilledCopyDoesNotBlockTheNextStart)
     next.Start();
     EXPECT_EQ(next.CloseThroughFileExit(), 0) << next.Output();
     EXPECT_EQ(GtkWarnings(next.Output()), std::vector<std::string>{});
-    EXPECT_EQ(Snapshots(locks), left) << "a lock file was not left as it was";
-    for (const fs::path& file : locks)
-        EXPECT_FALSE(LockHeld(file)) << "the lock on " << file << " outlived the program";
+    ExpectLeftAsTheyWere(left);
 }
 
 INSTANTIATE_TEST_SUITE_P(Rows, StaleLockTest,
@@ -353,7 +373,8 @@ INSTANTIATE_TEST_SUITE_P(Rows, StaleLockTest,
                          CaseName());
 
 // Without an earlier lock file, a read-only folder has no lock file to lock:
-// the log names each lock file with the reason of its making's failure.
+// the log names each lock file and why it could not be made, not why the
+// read-only retry found nothing.
 TEST(OneCopyTest, ReadOnlyFoldersAreLoggedWithTheirReason)
 {
     ProgramRun run;
@@ -387,11 +408,7 @@ struct LockPlace {
     bool keepsOut; // else the program runs without the lock and logs it
 };
 
-class LockPlaceFixture : public testing::Test {
-protected:
-    ProgramRun first;
-};
-using LockPlaceTest = TableTest<LockPlaceFixture, LockPlace>;
+using LockPlaceTest = TableTest<FirstCopyFixture, LockPlace>;
 
 TEST_P(LockPlaceTest, KeepsASecondCopyOutOrSaysItCannot)
 {
@@ -451,18 +468,14 @@ struct OpenRuntimeFolder {
     const char* why;
 };
 
-class OpenRuntimeFolderFixture : public testing::Test {
-protected:
-    ProgramRun first;
-};
-using OpenRuntimeFolderTest = TableTest<OpenRuntimeFolderFixture, OpenRuntimeFolder>;
+using OpenRuntimeFolderTest = TableTest<FirstCopyFixture, OpenRuntimeFolder>;
 
 TEST_P(OpenRuntimeFolderTest, IsPassedOver)
 {
     const OpenRuntimeFolder& row = GetParam();
     const fs::path runtime = first.Folder().Runtime();
     row.open(runtime);
-    if (testing::Test::IsSkipped())
+    if (IsSkipped() || HasFatalFailure())
         return;
 
     first.Start();
