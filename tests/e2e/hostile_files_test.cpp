@@ -41,9 +41,9 @@ struct HostileFile {
 };
 
 // What every file of the run's folder is, by its path in the folder: the
-// program's output, the journal, the writable logs, the lock file (which the
-// program makes and leaves) and the files the desktop keeps in hidden folders
-// of home are left out.
+// program's output, the journal, the writable logs, the lock files (which the
+// program makes and leaves; the home folder's is hidden) and the files the
+// desktop keeps in hidden folders of home are left out.
 std::map<std::string, std::string> Snapshot(const ProgramRun& run, const char* hostileLog)
 {
     const fs::path root = run.Folder().Root();
@@ -56,7 +56,7 @@ std::map<std::string, std::string> Snapshot(const ProgramRun& run, const char* h
             it.disable_recursion_pending();
             continue;
         }
-        if (name == "program.out" || name == "journal.txt" || it->path() == run.LockFile() ||
+        if (name == "program.out" || name == "journal.txt" || it->path() == run.RuntimeLockFile() ||
             (LOGS.count(name) > 0 && (hostileLog == nullptr || name != hostileLog)))
             continue;
         const fs::file_status status = fs::symlink_status(it->path());

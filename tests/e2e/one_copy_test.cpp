@@ -1,13 +1,16 @@
 // One copy of the program at a time for each user: a second copy started
-// while the first runs, or at the same instant, says so and ends, leaving the
-// running copy, its logs and the boards alone. The lock is the kernel's: the
-// lock file stays as it is, a killed copy's file does not block the next
-// start (not even in a read-only home), and a lock file removed meanwhile
-// does not upset the exit. What stands at the lock file's place either keeps
-// a second copy out too or is left alone and logged.
+// while the first runs, or at the same instant, with the same runtime folder
+// or another or none, says so and ends, leaving the running copy, its logs
+// and the boards alone. The locks are the kernel's: the lock files stay as
+// they are, a killed copy's files do not block the next start (not even in
+// read-only folders), and a lock file removed meanwhile does not upset the
+// exit. What stands at a lock file's place either keeps a second copy out
+// too or is left alone and logged; a runtime folder open to others is not
+// used, and is logged.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <pwd.h>
 #include <signal.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -54,6 +57,16 @@ std::map<std::string, std::string> Logs(const ProgramRun& run)
     return logs;
 }
 
+// The lock files a run takes: the home folder's, and the runtime folder's
+// when it has one.
+std::vector<fs::path> LockFiles(const ProgramRun& run, bool runtimeFolder)
+{
+    std::vector<fs::path> files{run.HomeLockFile()};
+    if (runtimeFolder)
+        files.push_back(run.RuntimeLockFile());
+    return files;
+}
+
 // A file's inode and content: a file written, or removed and made anew,
 // differs; 0 and empty when there is none.
 std::pair<ino_t, std::string> Snapshot(const fs::path& path)
@@ -62,6 +75,15 @@ std::pair<ino_t, std::string> Snapshot(const fs::path& path)
     if (lstat(path.c_str(), &status) != 0)
         return {0, std::string()};
     return {status.st_ino, ReadFile(path)};
+}
+
+// Each file's snapshot, by its path.
+std::map<fs::path, std::pair<ino_t, std::string>> Snapshots(const std::vector<fs::path>& files)
+{
+    std::map<fs::path, std::pair<ino_t, std::string>> snapshots;
+    for (const fs::path& file : files)
+        snapshots[file] = Snapshot(file);
+    return snapshots;
 }
 
 // Whether a process holds a lock on the file, of either kind the kernel has:
@@ -81,6 +103,37 @@ bool LockHeld(const fs::path& path)
     return held;
 }
 
+// Checks, once the program has ended, that its lock files are as they were
+// and that no lock on them outlived it.
+void ExpectLeftAsTheyWere(const std::map<fs::path, std::pair<ino_t, std::string>>& snapshots)
+{
+    for (const auto& [file, snapshot] : snapshots) {
+        EXPECT_EQ(Snapshot(file), snapshot) << file << " was not left as it was";
+        EXPECT_FALSE(LockHeld(file)) << "the lock on " << file << " outlived the program";
+    }
+}
+
+// How a second copy's start differs from the first one's, beyond its own
+// folder for the journal and output.
+using SecondStart = std::function<void(ProgramRun& second)>;
+
+// Starts a second copy with the running one's home and runtime folder, made
+// different by differ, and checks that it says another one runs and ends
+// before it calls the board library.
+void ExpectKeptOut(const ProgramRun& first, const SecondStart& differ = {})
+{
+    ProgramRun second;
+    ShareHome(second, first);
+    if (differ)
+        differ(second);
+    second.Start();
+    EXPECT_TRUE(second.AnswerMessageBox(MAIN_WINDOW)) << "no box from the second copy";
+    EXPECT_EQ(second.WaitForExit(), ALREADY_RUNNING_STATUS) << second.Output();
+    EXPECT_EQ(GtkWarnings(second.Output()), std::vector<std::string>{});
+    EXPECT_EQ(second.JournalLines(), std::vector<std::string>{})
+        << "the second copy called the library";
+}
+
 // Starts the run and waits until it previews; its main window, or an empty
 // text when the window did not show or the previews did not start.
 std::string StartPreviewing(ProgramRun& run)
@@ -92,24 +145,39 @@ std::string StartPreviewing(ProgramRun& run)
     return window;
 }
 
-TEST(OneCopyTest, SecondCopyLeavesTheRunningOneAlone)
-{
+// A copy started from the desktop and one started from a shell without the
+// runtime folder's variable (su, a cron job) share the home folder; copies
+// with other homes may share the runtime folder.
+struct TwoCopies {
+    const char* name;
+    bool firstHasRuntimeFolder;
+    SecondStart differ;
+};
+
+// The copy that runs first, for the tables whose rows start it in their own
+// ways.
+class FirstCopyFixture : public testing::Test {
+protected:
     ProgramRun first;
+};
+using SecondCopyTest = TableTest<FirstCopyFixture, TwoCopies>;
+
+TEST_P(SecondCopyTest, LeavesTheRunningOneAlone)
+{
+    const TwoCopies& row = GetParam();
+    if (!row.firstHasRuntimeFolder)
+        first.UnsetVariable("XDG_RUNTIME_DIR");
     const std::string window = StartPreviewing(first);
     ASSERT_FALSE(window.empty()) << "the previews did not start";
     const std::map<std::string, std::string> before = Logs(first);
-    const std::pair<ino_t, std::string> lock = Snapshot(first.LockFile());
-    ASSERT_NE(lock.first, 0u) << "no lock file";
+    const std::vector<fs::path> locks = LockFiles(first, row.firstHasRuntimeFolder);
+    const auto lockSnapshots = Snapshots(locks);
+    for (const auto& [file, snapshot] : lockSnapshots)
+        ASSERT_NE(snapshot.first, 0u) << "no lock file " << file;
 
-    ProgramRun second;
-    ShareHome(second, first);
-    second.Start();
-    EXPECT_TRUE(second.AnswerMessageBox(MAIN_WINDOW)) << "no box from the second copy";
-    EXPECT_EQ(second.WaitForExit(), ALREADY_RUNNING_STATUS) << second.Output();
-    EXPECT_EQ(GtkWarnings(second.Output()), std::vector<std::string>{});
-    EXPECT_EQ(second.JournalLines(), std::vector<std::string>{})
-        << "the second copy called the library";
-    EXPECT_TRUE(LockHeld(first.LockFile())) << "the first copy lost its lock";
+    ExpectKeptOut(first, row.differ);
+    for (const fs::path& file : locks)
+        EXPECT_TRUE(LockHeld(file)) << "the first copy lost its lock on " << file;
 
     EXPECT_EQ(first.ExitThroughFileExit(window), 0);
     const std::map<std::string, std::string> after = Logs(first);
@@ -118,9 +186,22 @@ TEST(OneCopyTest, SecondCopyLeavesTheRunningOneAlone)
             << name << " did not grow on from its " << text.size() << " bytes";
     }
     EXPECT_TRUE(EndsWith(first.Log("tvloCC_debug.log"), Entry("Exiting...")));
-    EXPECT_EQ(Snapshot(first.LockFile()), lock) << "the lock file was not left as it was";
-    EXPECT_FALSE(LockHeld(first.LockFile())) << "the lock outlived the program";
+    ExpectLeftAsTheyWere(lockSnapshots);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, SecondCopyTest,
+    testing::Values(TwoCopies{"SameFolders", true, {}},
+                    TwoCopies{"SecondWithoutRuntimeFolder", true,
+                              [](ProgramRun& second) { second.UnsetVariable("XDG_RUNTIME_DIR"); }},
+                    TwoCopies{"FirstWithoutRuntimeFolder", false, {}},
+                    TwoCopies{"OtherHomeSameRuntimeFolder", true,
+                              [](ProgramRun& second) {
+                                  second.SetVariable("HOME", second.Folder().Home().string());
+                                  second.SetVariable("XDG_CONFIG_HOME",
+                                                     second.Folder().ConfigHome().string());
+                              }}),
+    CaseName());
 
 // Starts both runs held on a pipe until both are ready, then lets them go
 // together: each is a shell that says it is ready, waits for the end of the
@@ -208,32 +289,40 @@ TEST(OneCopyTest, LockFileRemovedWhileRunningDoesNotUpsetTheExit)
     ProgramRun run;
     const std::string window = StartPreviewing(run);
     ASSERT_FALSE(window.empty()) << "the previews did not start";
-    ASSERT_TRUE(fs::remove(run.LockFile())) << "no lock file";
+    for (const fs::path& file : LockFiles(run, true))
+        ASSERT_TRUE(fs::remove(file)) << "no lock file " << file;
     EXPECT_EQ(run.ExitThroughFileExit(window), 0) << run.Output();
     EXPECT_TRUE(EndsWith(run.Log("tvloCC_debug.log"), Entry("Exiting...")));
 }
 
-// The command through which a run sees the home folder read-only: a bind
-// mount of its own, in a mount namespace of its own, which takes root; empty
-// where that cannot be had (as root, chmod does not keep anything out).
-std::vector<std::string> ReadOnlyHome(const fs::path& home)
+// The command through which a run sees these folders read-only: bind mounts
+// of its own, in a mount namespace of its own, which takes root; empty where
+// that cannot be had (as root, chmod does not keep anything out).
+std::vector<std::string> ReadOnlyFolders(const std::vector<fs::path>& folders)
 {
     if (geteuid() != 0 || std::system("unshare --mount true 2>/dev/null") != 0)
         return {};
-    // The shell's $0 is the home folder, "$@" the program's command line.
-    return {"/usr/bin/unshare",
-            "--mount",
-            "--",
-            "/bin/sh",
-            "-c",
-            "mount --bind \"$0\" \"$0\" && mount -o remount,bind,ro \"$0\" && exec \"$@\"",
-            home.string()};
+    // The shell's arguments are the folders, "--", the program's command line.
+    std::vector<std::string> command{
+        "/usr/bin/unshare",
+        "--mount",
+        "--",
+        "/bin/sh",
+        "-c",
+        "while [ \"$1\" != -- ]; do"
+        " mount --bind \"$1\" \"$1\" && mount -o remount,bind,ro \"$1\" || exit 1; shift;"
+        " done; shift; exec \"$@\"",
+        "sh"};
+    for (const fs::path& folder : folders)
+        command.push_back(folder.string());
+    command.push_back("--");
+    return command;
 }
 
 struct StaleLock {
     const char* name;
-    bool runtimeFolder; // else the lock file is in the home folder
-    bool homeReadOnly;  // for the next start
+    bool runtimeFolder; // else there are lock files in the home folder alone
+    bool readOnly;      // the folders of the lock files, for the next start
 };
 
 class StaleLockFixture : public testing::Test {
@@ -251,10 +340,14 @@ TEST_P(StaleLockTest, KilledCopyDoesNotBlockTheNextStart)
         next.UnsetVariable("XDG_RUNTIME_DIR");
     }
     ShareHome(next, earlier);
-    if (row.homeReadOnly) {
-        const std::vector<std::string> readOnly = ReadOnlyHome(earlier.Folder().Home());
+    const std::vector<fs::path> locks = LockFiles(earlier, row.runtimeFolder);
+    if (row.readOnly) {
+        std::vector<fs::path> folders;
+        for (const fs::path& file : locks)
+            folders.push_back(file.parent_path());
+        const std::vector<std::string> readOnly = ReadOnlyFolders(folders);
         if (readOnly.empty())
-            GTEST_SKIP() << "a read-only home takes root and unshare --mount";
+            GTEST_SKIP() << "read-only folders take root and unshare --mount";
         next.StartThrough(readOnly);
     }
 
@@ -262,21 +355,51 @@ TEST_P(StaleLockTest, KilledCopyDoesNotBlockTheNextStart)
     ASSERT_FALSE(earlier.WaitForWindow(MAIN_WINDOW).empty());
     kill(earlier.Pid(), SIGKILL);
     ASSERT_EQ(earlier.WaitForExit(), 128 + SIGKILL);
-    const std::pair<ino_t, std::string> left = Snapshot(earlier.LockFile());
-    ASSERT_NE(left.first, 0u) << "the killed copy left no lock file";
+    const auto left = Snapshots(locks);
+    for (const auto& [file, snapshot] : left)
+        ASSERT_NE(snapshot.first, 0u) << "the killed copy left no lock file " << file;
 
     next.Start();
     EXPECT_EQ(next.CloseThroughFileExit(), 0) << next.Output();
     EXPECT_EQ(GtkWarnings(next.Output()), std::vector<std::string>{});
-    EXPECT_EQ(Snapshot(earlier.LockFile()), left) << "the lock file was not left as it was";
-    EXPECT_FALSE(LockHeld(earlier.LockFile())) << "the lock outlived the program";
+    ExpectLeftAsTheyWere(left);
 }
 
 INSTANTIATE_TEST_SUITE_P(Rows, StaleLockTest,
                          testing::Values(StaleLock{"InRuntimeFolder", true, false},
                                          StaleLock{"InHome", false, false},
-                                         StaleLock{"InReadOnlyHome", false, true}),
+                                         StaleLock{"InReadOnlyHome", false, true},
+                                         StaleLock{"InReadOnlyFolders", true, true}),
                          CaseName());
+
+// Without an earlier lock file, a read-only folder has no lock file to lock:
+// the log names each lock file and why it could not be made, not why the
+// read-only retry found nothing.
+TEST(OneCopyTest, ReadOnlyFoldersAreLoggedWithTheirReason)
+{
+    ProgramRun run;
+    const std::vector<std::string> readOnly =
+        ReadOnlyFolders({run.Folder().Home(), run.Folder().Runtime()});
+    if (readOnly.empty())
+        GTEST_SKIP() << "read-only folders take root and unshare --mount";
+    // The logs go to a Documents folder outside the read-only home.
+    const fs::path documents = run.Folder().Root() / "documents";
+    fs::create_directory(documents);
+    WriteFile(run.Folder().ConfigHome() / "user-dirs.dirs",
+              "XDG_DOCUMENTS_DIR=\"" + documents.string() + "\"\n");
+    run.StartThrough(readOnly);
+
+    run.Start();
+    EXPECT_EQ(run.CloseThroughFileExit(), 0) << run.Output();
+    EXPECT_EQ(GtkWarnings(run.Output()), std::vector<std::string>{});
+    const std::string log = MaskTimestamps(ReadFile(documents / "tvloCC_debug.log"));
+    std::string entries;
+    for (const fs::path& file : LockFiles(run, true)) {
+        entries += Entry("A second copy of the program is not kept out: no lock on " +
+                         file.string() + ": Read-only file system");
+    }
+    EXPECT_TRUE(StartsWith(log, entries + Entry("Initializing Talvero SDK..."))) << log;
+}
 
 struct LockPlace {
     const char* name;
@@ -285,16 +408,12 @@ struct LockPlace {
     bool keepsOut; // else the program runs without the lock and logs it
 };
 
-class LockPlaceFixture : public testing::Test {
-protected:
-    ProgramRun first;
-};
-using LockPlaceTest = TableTest<LockPlaceFixture, LockPlace>;
+using LockPlaceTest = TableTest<FirstCopyFixture, LockPlace>;
 
 TEST_P(LockPlaceTest, KeepsASecondCopyOutOrSaysItCannot)
 {
     const LockPlace& row = GetParam();
-    const fs::path lock = first.LockFile();
+    const fs::path lock = first.HomeLockFile();
     const fs::path target = first.Folder().Root() / "target";
     row.put(lock, target);
     const fs::file_type placed = fs::symlink_status(lock).type();
@@ -304,11 +423,7 @@ TEST_P(LockPlaceTest, KeepsASecondCopyOutOrSaysItCannot)
     const std::string window = first.WaitForWindow(MAIN_WINDOW);
     ASSERT_FALSE(window.empty());
     if (row.keepsOut) {
-        ProgramRun second;
-        ShareHome(second, first);
-        second.Start();
-        EXPECT_TRUE(second.AnswerMessageBox(MAIN_WINDOW)) << "no box from the second copy";
-        EXPECT_EQ(second.WaitForExit(), ALREADY_RUNNING_STATUS) << second.Output();
+        ExpectKeptOut(first);
     }
     else {
         const std::string entry = "A second copy of the program is not kept out: no lock on " +
@@ -341,6 +456,59 @@ INSTANTIATE_TEST_SUITE_P(
                       fs::create_symlink(target, lock);
                   },
                   false}),
+    CaseName());
+
+// A runtime folder that is not the user's own and closed to others (a shared
+// one named in the variable) could hold anyone's file at the lock file's
+// place: it is passed over, and the home folder's lock still keeps a second
+// copy out.
+struct OpenRuntimeFolder {
+    const char* name;
+    std::function<void(const fs::path& folder)> open;
+    const char* why;
+};
+
+using OpenRuntimeFolderTest = TableTest<FirstCopyFixture, OpenRuntimeFolder>;
+
+TEST_P(OpenRuntimeFolderTest, IsPassedOver)
+{
+    const OpenRuntimeFolder& row = GetParam();
+    const fs::path runtime = first.Folder().Runtime();
+    row.open(runtime);
+    if (IsSkipped() || HasFatalFailure())
+        return;
+
+    first.Start();
+    const std::string window = first.WaitForWindow(MAIN_WINDOW);
+    ASSERT_FALSE(window.empty());
+    const std::string entry =
+        "The runtime folder is not used for the lock: " + runtime.string() + ": " + row.why;
+    EXPECT_TRUE(StartsWith(first.Log("tvloCC_debug.log"),
+                           Entry(entry) + Entry("Initializing Talvero SDK...")))
+        << first.Log("tvloCC_debug.log");
+    EXPECT_FALSE(fs::exists(fs::symlink_status(first.RuntimeLockFile())))
+        << "a lock file was made in the runtime folder";
+    ExpectKeptOut(first);
+    EXPECT_EQ(first.ExitThroughFileExit(window), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, OpenRuntimeFolderTest,
+    testing::Values(OpenRuntimeFolder{"OpenToAll",
+                                      [](const fs::path& folder) {
+                                          ASSERT_EQ(chmod(folder.c_str(), 01777), 0);
+                                      },
+                                      "its mode is 1777, not 0700"},
+                    OpenRuntimeFolder{"OwnedByAnotherUser",
+                                      [](const fs::path& folder) {
+                                          const passwd* nobody = getpwnam("nobody");
+                                          if (geteuid() != 0 || nobody == nullptr)
+                                              GTEST_SKIP() << "giving a folder to another "
+                                                              "user takes root and a user nobody";
+                                          ASSERT_EQ(
+                                              chown(folder.c_str(), nobody->pw_uid, gid_t(-1)), 0);
+                                      },
+                                      "it is owned by another user"}),
     CaseName());
 
 } // namespace

@@ -100,8 +100,7 @@ bool ProgramRun::StartWindowManager()
     // The manager is at work once it has named itself on the root window.
     for (int attempt = 0; attempt < 100; ++attempt) {
         if (Shell(OnDisplay("xprop") + " -root _NET_SUPPORTING_WM_CHECK 2>/dev/null")
-                .find("window id") !=
-            std::string::npos)
+                .find("window id") != std::string::npos)
             return true;
         if (waitpid(m_windowManager, nullptr, WNOHANG) == m_windowManager) {
             m_windowManager = -1;
@@ -510,16 +509,19 @@ bool ProgramRun::LogExists(const std::string& name) const
     return fs::is_regular_file(m_folder.Home() / name);
 }
 
-fs::path ProgramRun::LockFile() const
+fs::path ProgramRun::HomeLockFile() const
 {
-    if (m_unsetVariables.count("XDG_RUNTIME_DIR") == 0)
-        return m_folder.Runtime() / "tvlo-control-center.lock";
     const passwd* user = getpwuid(geteuid());
     char host[HOST_NAME_MAX + 1] = {};
     gethostname(host, sizeof host - 1);
     return m_folder.Home() /
            (".tvlo-control-center-" + std::string(user != nullptr ? user->pw_name : "") + "-" +
             host + ".lock");
+}
+
+fs::path ProgramRun::RuntimeLockFile() const
+{
+    return m_folder.Runtime() / "tvlo-control-center.lock";
 }
 
 std::vector<std::string> ProgramRun::JournalLines() const
@@ -545,10 +547,9 @@ std::vector<std::string> GtkWarnings(const std::string& output)
     std::vector<std::string> warnings;
     std::istringstream lines(output);
     for (std::string line; std::getline(lines, line);) {
-        const bool fromGtk = line.find("Gtk-") != std::string::npos ||
-                             line.find("Gdk-") != std::string::npos ||
-                             line.find("GLib-") != std::string::npos ||
-                             line.find("Pango-") != std::string::npos;
+        const bool fromGtk =
+            line.find("Gtk-") != std::string::npos || line.find("Gdk-") != std::string::npos ||
+            line.find("GLib-") != std::string::npos || line.find("Pango-") != std::string::npos;
         if (fromGtk && (line.find("WARNING") != std::string::npos ||
                         line.find("CRITICAL") != std::string::npos))
             warnings.push_back(line);

@@ -128,10 +128,12 @@ public:
     // A log from the Documents folder, every "[12/13/26 15:07:09]:" made "[TS]:".
     std::string Log(const std::string& name) const;
     bool LogExists(const std::string& name) const;
-    // The file through which a running copy keeps a second one of the same
-    // user from starting: in the run's runtime folder, or in the home folder
-    // when XDG_RUNTIME_DIR is unset.
-    std::filesystem::path LockFile() const;
+    // The files through which a running copy keeps a second one of the same
+    // user from starting: the home folder's, always taken, and the runtime
+    // folder's, taken when the runtime folder is the user's own and closed to
+    // others.
+    std::filesystem::path HomeLockFile() const;
+    std::filesystem::path RuntimeLockFile() const;
     // The journal's lines, whole.
     std::vector<std::string> JournalLines() const;
     // What the program wrote to stdout and stderr.

@@ -20,7 +20,7 @@ enum class ScenarioVariable { Named, Unset };
 //                  user-dirs file in the configuration folder names another
 //   home/.config/  XDG_CONFIG_HOME
 //   runtime/       XDG_RUNTIME_DIR: the user's runtime folder, where the
-//                  program keeps its lock file
+//                  program keeps one of its lock files
 //   windows/       WINDIR: talvero.conf and the firmware files
 //   scenario.xml   TVLO_SIM_SCENARIO: the machine the library simulates
 //   journal.txt    TVLO_SIM_JOURNAL: the library's record of the calls made
