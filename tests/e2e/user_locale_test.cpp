@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <map>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -26,6 +27,8 @@ struct NonAsciiFolder {
     const char* name;
     const char* home;
     const char* runtime; // null: XDG_RUNTIME_DIR unset, the lock goes in the home folder
+
+    friend void PrintTo(const NonAsciiFolder& row, std::ostream* out) { *out << row.name; }
 };
 
 using NonAsciiFolderTest = TableTest<testing::Test, NonAsciiFolder>;
@@ -95,8 +98,9 @@ std::string ConfigWithFirmwareFolder(const SimFolder& folder)
 // comma, German dates and messages) where localedef can build it.
 class UserLocaleTest : public testing::Test {
 protected:
-    // German where it was built, else C.UTF-8.
-    std::string RichestLocale() const { return m_german.Built() ? m_german.Name() : UTF8_LOCALE; }
+    // German where it was built, else C.UTF-8: a locale whose categories
+    // all differ from C's where it can be had.
+    std::string GermanOrUtf8() const { return m_german.Built() ? m_german.Name() : UTF8_LOCALE; }
 
     std::vector<std::string> LocalesBeyondC() const
     {
@@ -106,11 +110,12 @@ protected:
         return locales;
     }
 
-    // Starts the program in the locale, as a session sets LC_ALL.
+    // Starts the program in the locale, as a session sets LC_ALL; LOCPATH
+    // names the folder of the one built here.
     void StartIn(ProgramRun& run, const std::string& locale) const
     {
         run.SetVariable("LC_ALL", locale);
-        if (m_german.Built())
+        if (locale == m_german.Name())
             run.SetVariable("LOCPATH", m_german.Folder().string());
         run.Start();
     }
@@ -140,7 +145,7 @@ private:
 // had their say.
 TEST_F(UserLocaleTest, OnlyTheCharacterTypeIsTheUsers)
 {
-    const std::string user = RichestLocale();
+    const std::string user = GermanOrUtf8();
     ProgramRun run;
     const fs::path report = run.Folder().Root() / "locale.txt";
     run.SetVariable("LD_PRELOAD", TVLO_LOCALE_REPORT_LIBRARY);
