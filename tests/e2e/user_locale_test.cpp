@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <map>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -25,6 +26,10 @@ const char* const UTF8_LOCALE = "C.UTF-8"; // the C library brings it
 
 struct NonAsciiFolder {
     const char* name;
+    // The user's locale: German in this character set, built for the row;
+    // null: C.UTF-8.
+    const char* charmap;
+    // The folders' names, in that character set.
     const char* home;
     const char* runtime; // null: XDG_RUNTIME_DIR unset, the lock goes in the home folder
 
@@ -37,7 +42,17 @@ TEST_P(NonAsciiFolderTest, HoldsTheLogsAndTheLock)
 {
     const NonAsciiFolder& row = GetParam();
     ProgramRun run(row.home, row.runtime != nullptr ? row.runtime : "runtime");
-    run.SetVariable("LC_ALL", UTF8_LOCALE);
+    std::optional<BuiltLocale> german;
+    if (row.charmap == nullptr) {
+        run.SetVariable("LC_ALL", UTF8_LOCALE);
+    }
+    else {
+        german.emplace("de_DE", row.charmap);
+        if (!german->Built())
+            GTEST_SKIP() << "no German locale in " << row.charmap << " can be built here";
+        run.SetVariable("LC_ALL", german->Name());
+        run.SetVariable("LOCPATH", german->Folder().string());
+    }
     // A program that drops the home folder takes the home of $USER from the
     // password database: nobody's takes no file, so a failing run leaves the
     // home of whoever runs the test alone.
@@ -56,11 +71,12 @@ TEST_P(NonAsciiFolderTest, HoldsTheLogsAndTheLock)
     EXPECT_TRUE(fs::is_regular_file(run.LockFile())) << run.LockFile();
 }
 
-INSTANTIATE_TEST_SUITE_P(Rows, NonAsciiFolderTest,
-                         testing::Values(NonAsciiFolder{"Home", "caf\u00E9", nullptr},
-                                         NonAsciiFolder{"RuntimeFolder", "home",
-                                                        "\u5B9F\u884C\u6642"}),
-                         CaseName());
+INSTANTIATE_TEST_SUITE_P(
+    Rows, NonAsciiFolderTest,
+    testing::Values(NonAsciiFolder{"Home", nullptr, "caf\u00E9", nullptr},
+                    NonAsciiFolder{"RuntimeFolder", nullptr, "home", "\u5B9F\u884C\u6642"},
+                    NonAsciiFolder{"HomeInLatin1", "ISO-8859-1", "caf\xE9", nullptr}),
+    CaseName());
 
 // A library text, a configured board name and a firmware folder with
 // characters that are not ASCII and bytes that are not UTF-8; a TV system of
