@@ -1,7 +1,7 @@
 // The program in the user's locale. It takes the character type (LC_CTYPE)
-// from it, so that a home or runtime folder whose name is not ASCII holds the
-// logs and the lock, and nothing else: every other category stays "C", and
-// the logs are the same bytes in every locale.
+// from it, so that a home or runtime folder whose name is not ASCII, in UTF-8
+// or in Latin-1, holds the logs and the lock; and nothing else: every other
+// category stays "C", and the logs are the same bytes in every locale.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -114,8 +114,8 @@ std::string ConfigWithFirmwareFolder(const SimFolder& folder)
 // comma, German dates and messages) where localedef can build it.
 class UserLocaleTest : public testing::Test {
 protected:
-    // German where it was built, else C.UTF-8: a locale whose categories
-    // all differ from C's where it can be had.
+    // German where it could be built, else C.UTF-8: where it can, a locale
+    // whose numbers, dates and messages differ from C's.
     std::string GermanOrUtf8() const { return m_german.Built() ? m_german.Name() : UTF8_LOCALE; }
 
     std::vector<std::string> LocalesBeyondC() const
