@@ -13,6 +13,7 @@ wxIMPLEMENT_APP_NO_MAIN(TalveroControlCenterApp);
 // is handed on.
 int main(int, char** argv)
 {
+    PlatformUseUserCharacterType();
     PlatformOpenClosedStandardDescriptors();
     PlatformIgnoreFileSizeSignal();
     int argc = 1;

@@ -35,6 +35,18 @@ bool NamesSpecialFile(const std::string& path)
     return !S_ISREG(status.st_mode);
 }
 
+// Upper-cases the ASCII letters of the text and leaves every other character
+// as it is. wxString::MakeUpper follows the character type of the user's
+// locale, which in a UTF-8 one makes the long s of "ntſc" an S.
+void MakeAsciiUpper(wxString& text)
+{
+    for (wxString::iterator it = text.begin(); it != text.end(); ++it) {
+        const wxUniChar::value_type code = (*it).GetValue();
+        if (code >= 'a' && code <= 'z')
+            *it = wxUniChar(code - 'a' + 'A');
+    }
+}
+
 } // namespace
 
 OpenResult TalveroBoard::Open(int32_t index)
@@ -53,7 +65,7 @@ OpenResult TalveroBoard::Open(int32_t index)
 
     // Exact texts: "1" alone allows D1; NTSC in any case prefers NTSC.
     m_d1Allowed = m_d1Text == "1";
-    m_defaultVideoStandard.MakeUpper();
+    MakeAsciiUpper(m_defaultVideoStandard);
     m_ntscPreferred = m_defaultVideoStandard == "NTSC";
 
     ApplySdkSettings();

@@ -44,13 +44,18 @@ private:
 };
 
 // The log's path, built anew on every call; empty when there is no Documents
-// folder to put it in.
+// folder to put it in. Written in the character set of file names that
+// wxWidgets takes from the user's locale (UTF-8 for the C locale), the one
+// in which the home folder's name was read.
 std::string LogPath(const wxString& name)
 {
     const wxString folder = PlatformDocumentsDirectory();
     if (folder.empty())
         return std::string();
-    return BytesFromText(folder + wxFileName::GetPathSeparator() + name);
+    const wxString path = folder + wxFileName::GetPathSeparator() + name;
+    // The bytes live in the text's cache of its conversion.
+    const wxScopedCharBuffer bytes = path.fn_str();
+    return std::string(bytes.data(), bytes.length());
 }
 
 // The local date and time as the classic locale's "%c" reads on the original

@@ -1,14 +1,20 @@
-// platform.h - what the program needs of the operating system: the Windows
-// directory (where the configuration file lives), the user's Documents folder
-// (where the logs live), ending the process with an exit code, and keeping
-// it alive when a write crosses the file-size limit, and standard
-// descriptors that a launcher left closed.
+// platform.h - what the program needs of the operating system: the user's
+// character set, the Windows directory (where the configuration file lives),
+// the user's Documents folder (where the logs live), ending the process with
+// an exit code, and keeping it alive when a write crosses the file-size
+// limit, and standard descriptors that a launcher left closed.
 #ifndef TVLO_PLATFORM_H
 #define TVLO_PLATFORM_H
 
 #include <string>
 
 #include <wx/string.h>
+
+// Takes the character type (LC_CTYPE) from the user's locale, and nothing
+// else of it, so that names from the environment (the home folder, the
+// runtime folder) are read in the user's character set. Called first thing
+// in main(), before anything reads the environment.
+void PlatformUseUserCharacterType();
 
 // The Windows directory: the bytes of $WINDIR when set and not empty (a name
 // need not be valid UTF-8), else "/etc".
@@ -23,13 +29,13 @@ wxString PlatformDocumentsDirectory();
 
 // Makes a write that crosses the process's file-size limit (ulimit -f) fail
 // with EFBIG instead of ending the process with SIGXFSZ, so the writer can
-// undo it. Called first thing in main(); child processes inherit it.
+// undo it. Called at the start of main(); child processes inherit it.
 void PlatformIgnoreFileSizeSignal();
 
 // Opens /dev/null on each of standard input, output and error that is not
 // open, so that no descriptor the program opens later (the X connection, a
 // log) becomes one of them and takes what is written to standard error.
-// Called first thing in main().
+// Called at the start of main().
 void PlatformOpenClosedStandardDescriptors();
 
 #endif // TVLO_PLATFORM_H

@@ -4,10 +4,22 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <clocale>
 #include <csignal>
 #include <cstdlib>
 
 #include <wx/stdpaths.h>
+
+void PlatformUseUserCharacterType()
+{
+    // A process starts in the C locale, whose character set is ASCII alone,
+    // and wxWidgets keeps GTK from setting another. wxWidgets reads HOME and
+    // XDG_RUNTIME_DIR through the C library's conversion of the character
+    // type: in the C locale a folder named "café" fails it and is dropped.
+    // Numbers, dates and messages keep the C locale's form, and the logs
+    // their bytes.
+    std::setlocale(LC_CTYPE, "");
+}
 
 std::string PlatformWindowsDirectory()
 {

@@ -62,7 +62,8 @@ void Pause(int milliseconds)
 
 } // namespace
 
-ProgramRun::ProgramRun()
+ProgramRun::ProgramRun(const std::string& home, const std::string& runtime)
+    : m_folder("tvlo-e2e-", home, runtime)
 {
     m_folder.InstallSampleConfiguration();
 }

@@ -18,7 +18,8 @@
 
 class ProgramRun {
 public:
-    ProgramRun();
+    // The run's home and runtime folders have these names in its folder.
+    explicit ProgramRun(const std::string& home = "home", const std::string& runtime = "runtime");
     // Ends the program if it still runs and removes the folder.
     ~ProgramRun();
     ProgramRun(const ProgramRun&) = delete;
@@ -163,7 +164,7 @@ private:
     std::string Xdotool() const;
 
     std::string m_display;
-    SimFolder m_folder{"tvlo-e2e-"};
+    SimFolder m_folder;
     std::map<std::string, std::string> m_variables;
     std::set<std::string> m_unsetVariables;
     std::vector<std::string> m_launcher;

@@ -2,8 +2,6 @@
 // given notification, and the Fahrenheit conversion, also under a user locale
 // that writes numbers with a decimal comma.
 #include <clocale>
-#include <cstdlib>
-#include <filesystem>
 #include <functional>
 #include <atomic>
 #include <chrono>
@@ -12,14 +10,14 @@
 #include <thread>
 #include <vector>
 
-#include <unistd.h>
-
 #include <gtest/gtest.h>
 #include <wx/app.h>
 #include <wx/event.h>
 
 #include "message_bus.h"
+#include "scoped_environment.h"
 #include "sdk_callbacks.h"
+#include "user_locale.h"
 
 namespace {
 
@@ -203,38 +201,22 @@ TEST(FahrenheitText, ConvertsTheLeadingNumber)
     }
 }
 
-// GTK sets the process locale from the environment; a locale with a decimal
-// comma must change neither the reading nor the writing of temperatures.
+// A user locale with a decimal comma must change neither the reading nor the
+// writing of temperatures.
 TEST(FahrenheitText, IgnoresTheUserLocale)
 {
-    namespace fs = std::filesystem;
-    const std::string previous = std::setlocale(LC_ALL, nullptr);
-    const fs::path locales =
-        fs::temp_directory_path() / ("tvlo-events-locales-" + std::to_string(getpid()));
-    fs::create_directories(locales);
-    const std::string build =
-        "localedef -i de_DE -f UTF-8 " + (locales / "de_DE.UTF-8").string() + " >/dev/null 2>&1";
-    setenv("LOCPATH", locales.c_str(), 1);
-    const bool haveLocale =
-        std::system(build.c_str()) == 0 && std::setlocale(LC_ALL, "de_DE.UTF-8") != nullptr;
-    if (!haveLocale) {
-        unsetenv("LOCPATH");
-        fs::remove_all(locales);
+    const BuiltLocale german("de_DE", "UTF-8");
+    const ScopedEnvironment localePath("LOCPATH", german.Folder().c_str());
+    const ScopedLocale locale(LC_ALL, german.Name());
+    if (!german.Built() || !locale.Set())
         GTEST_SKIP() << "no German locale can be built here";
-    }
     ASSERT_STREQ(std::localeconv()->decimal_point, ",");
 
     BusRecorder recorder;
     const tvlo_signal_info_t temperature = Signal(5, 63, 5, 45);
     OnSdkSignal(0, &temperature);
-    const std::string fahrenheit = FahrenheitText(wxString::FromUTF8("63.5°C")).utf8_string();
+    EXPECT_EQ(FahrenheitText(wxString::FromUTF8("63.5°C")).utf8_string(), "146.3°F");
     const std::vector<Posted> posted = recorder.Collect();
-
-    std::setlocale(LC_ALL, previous.c_str());
-    unsetenv("LOCPATH");
-    fs::remove_all(locales);
-
-    EXPECT_EQ(fahrenheit, "146.3°F");
     ASSERT_EQ(posted.size(), 2u);
     EXPECT_EQ(posted[0].text, "63.5°C / 146.3°F");
 }

@@ -329,7 +329,8 @@ const std::string FAKE_ENTRY = "\r\n" + FAKE_TIMESTAMP + ": x";
 // may break one.
 bool BreaksLine(wchar_t c)
 {
-    return c == L' ' || c == L'\n' || c == L'\r' || c == 0x2028 || c == 0x200B;
+    return c == L' ' || c == L'\n' || c == L'\r' || c == L'\v' || c == L'\f' || c == 0x85 ||
+           c == 0x2028 || c == 0x2029 || c == 0x200B;
 }
 
 // A box of a megabyte would take seconds to lay out and outgrow the screen:
@@ -385,9 +386,15 @@ INSTANTIATE_TEST_SUITE_P(
         LongLibraryText{"LineBreaks", "Lost.\n", Start("Lost.\n", 19 * 6 + 5) + ELLIPSIS},
         // Each piece starts a line; CR LF is one line break.
         LongLibraryText{"FakeEntries", FAKE_ENTRY, Start(FAKE_ENTRY, 19 * 24) + ELLIPSIS},
-        // The line separator takes three bytes.
+        // Each starts a line as a line feed does. The next line takes two
+        // bytes, the line and the paragraph separator three.
+        LongLibraryText{"VerticalTabs", "Lost.\v", Start("Lost.\v", 19 * 6 + 5) + ELLIPSIS},
+        LongLibraryText{"FormFeeds", "Lost.\f", Start("Lost.\f", 19 * 6 + 5) + ELLIPSIS},
+        LongLibraryText{"NextLines", "Lost.\u0085", Start("Lost.\u0085", 19 * 7 + 5) + ELLIPSIS},
         LongLibraryText{"LineSeparators", "Lost.\u2028",
                         Start("Lost.\u2028", 19 * 8 + 5) + ELLIPSIS},
+        LongLibraryText{"ParagraphSeparators", "Lost.\u2029",
+                        Start("Lost.\u2029", 19 * 8 + 5) + ELLIPSIS},
         LongLibraryText{"BlankPadded", "Lost." + std::string(995, ' '),
                         Start("Lost. ", 1000) + ELLIPSIS},
         LongLibraryText{"Tabs", std::string(1000, '\t') + "Lost.",

@@ -12,8 +12,10 @@ const char* const SCENARIO_VARIABLE = "TVLO_SIM_SCENARIO";
 
 } // namespace
 
-SimFolder::SimFolder(const std::string& prefix)
-    : m_folder(prefix)
+SimFolder::SimFolder(const std::string& prefix, const std::string& home, const std::string& runtime)
+    : m_folder(prefix),
+      m_home(home),
+      m_runtime(runtime)
 {
     fs::create_directories(ConfigHome());
     fs::create_directories(Windows());

@@ -15,7 +15,8 @@
 // left out, and the library simulates its default machine).
 enum class ScenarioVariable { Named, Unset };
 
-// A new temporary folder, removed when the object goes:
+// A new temporary folder, removed when the object goes (the home and runtime
+// folders may have other names):
 //   home/          HOME; the Documents folder, where the logs go, unless a
 //                  user-dirs file in the configuration folder names another
 //   home/.config/  XDG_CONFIG_HOME
@@ -26,13 +27,15 @@ enum class ScenarioVariable { Named, Unset };
 //   journal.txt    TVLO_SIM_JOURNAL: the library's record of the calls made
 class SimFolder {
 public:
-    // The folder is "<temporary folder>/<prefix>XXXXXX".
-    explicit SimFolder(const std::string& prefix);
+    // The folder is "<temporary folder>/<prefix>XXXXXX"; the home and runtime
+    // folders in it have these names.
+    explicit SimFolder(const std::string& prefix, const std::string& home = "home",
+                       const std::string& runtime = "runtime");
 
     const std::filesystem::path& Root() const { return m_folder.Path(); }
-    std::filesystem::path Home() const { return Root() / "home"; }
+    std::filesystem::path Home() const { return Root() / m_home; }
     std::filesystem::path ConfigHome() const { return Home() / ".config"; }
-    std::filesystem::path Runtime() const { return Root() / "runtime"; }
+    std::filesystem::path Runtime() const { return Root() / m_runtime; }
     std::filesystem::path Windows() const { return Root() / "windows"; }
     std::filesystem::path Scenario() const { return Root() / "scenario.xml"; }
     std::filesystem::path Journal() const { return Root() / "journal.txt"; }
@@ -56,6 +59,8 @@ public:
 
 private:
     TempFolder m_folder;
+    std::string m_home;
+    std::string m_runtime;
 };
 
 // The folder of this test program, made at its first use with this process's

@@ -1,6 +1,7 @@
 // Bringing a board up: the library calls in order, the debug log byte for byte,
 // the progress lines, and where a failing step stops the bring-up.
 #include <algorithm>
+#include <clocale>
 #include <filesystem>
 #include <functional>
 
@@ -10,6 +11,7 @@
 #include "message_bus.h"
 #include "table_test.h"
 #include "talvero_board.h"
+#include "user_locale.h"
 
 namespace {
 
@@ -317,8 +319,12 @@ struct StandardTexts {
 
 using StandardTextsTest = TableTest<BringUpTest, StandardTexts>;
 
+// Read as the program reads them, in the user's character type: a UTF-8 one
+// here, where only ASCII letters count as the case of NTSC.
 TEST_P(StandardTextsTest, D1PermissionAndTvSystemComeFromExactTexts)
 {
+    const ScopedLocale characterType(LC_CTYPE, "C.UTF-8");
+    ASSERT_TRUE(characterType.Set());
     const StandardTexts& c = GetParam();
     StartOneBoard({}, "", c.entry, c.root);
     TalveroBoard board;
@@ -332,6 +338,8 @@ INSTANTIATE_TEST_SUITE_P(
         StandardTexts{"D1Pal", "D1=\"1\"", "DefaultVideoStandard=\"PAL\"", "D1 PAL"},
         StandardTexts{"NtscInAnyCase", "D1=\"1\"", "DefaultVideoStandard=\"nTsC\"", "D1 NTSC"},
         StandardTexts{"NtscWithBlank", "D1=\"1\"", "DefaultVideoStandard=\"NTSC \"", "D1 PAL"},
+        // The long s is an S in upper case, but no ASCII letter.
+        StandardTexts{"NtscWithLongS", "D1=\"1\"", "DefaultVideoStandard=\"nt\u017Fc\"", "D1 PAL"},
         StandardTexts{"NoDefaultStandard", "D1=\"1\"", "", "D1 PAL"},
         StandardTexts{"D1LeadingZero", "D1=\"01\"", "", "4CIF PAL"},
         StandardTexts{"D1LeadingBlank", "D1=\" 1\"", "", "4CIF PAL"},

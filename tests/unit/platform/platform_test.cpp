@@ -1,5 +1,6 @@
-// The Windows stand-ins: the Windows directory, the Documents folder and the
-// process exit code as a parent process sees it.
+// The Windows stand-ins: the Windows directory, the Documents folder (also in
+// a home whose name is not ASCII) and the process exit code as a parent
+// process sees it.
 #include "platform.h"
 
 #include <filesystem>
@@ -9,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include "child_process.h"
 #include "scoped_environment.h"
 #include "test_files.h"
 
@@ -41,6 +43,23 @@ TEST(DocumentsDirectory, FollowsTheXdgUserDirsOfHome)
     WriteFile(config + "/user-dirs.dirs", "XDG_DOCUMENTS_DIR=\"$HOME/MyDocs\"\n");
     const ScopedEnvironment environment({{"HOME", home}, {"XDG_CONFIG_HOME", config}});
     EXPECT_EQ(PlatformDocumentsDirectory().ToStdString(), home + "/MyDocs");
+}
+
+// In a child, whose locale may change: the process starts in the C locale.
+TEST(DocumentsDirectory, IsAHomeWhoseNameIsNotAsciiInTheUserCharacterSet)
+{
+    const TempFolder folder("tvlo-home-");
+    const std::string home = (folder.Path() / "caf\u00E9").string();
+    std::filesystem::create_directories(home);
+    const ScopedEnvironment environment(
+        {{"HOME", home}, {"XDG_CONFIG_HOME", home + "/config"}, {"LC_ALL", "C.UTF-8"}});
+    const ChildOutcome child = RunInChild([](int report) {
+        PlatformUseUserCharacterType();
+        WriteReport(report, PlatformDocumentsDirectory().utf8_string());
+        return 0;
+    });
+    EXPECT_TRUE(child.ExitedWith(0)) << child.Ending();
+    EXPECT_EQ(child.report, home);
 }
 
 TEST(ExitProcess, ParentSeesTheCodeModulo256)
