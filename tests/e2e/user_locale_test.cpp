@@ -31,7 +31,7 @@ struct NonAsciiFolder {
     const char* charmap;
     // The folders' names, in that character set.
     const char* home;
-    const char* runtime; // null: XDG_RUNTIME_DIR unset, the lock goes in the home folder
+    const char* runtime; // null: XDG_RUNTIME_DIR unset, only the home folder has a lock
 
     friend void PrintTo(const NonAsciiFolder& row, std::ostream* out) { *out << row.name; }
 };
@@ -68,7 +68,10 @@ TEST_P(NonAsciiFolderTest, HoldsTheLogsAndTheLock)
     EXPECT_TRUE(EndsWith(run.Log("tvloCC_debug.log"), Entry("Exiting...")));
     EXPECT_TRUE(run.LogExists("tvloCC_signals.log"));
     EXPECT_TRUE(run.LogExists("tvloCC_SDK_debug.log"));
-    EXPECT_TRUE(fs::is_regular_file(run.LockFile())) << run.LockFile();
+    EXPECT_TRUE(fs::is_regular_file(run.HomeLockFile())) << run.HomeLockFile();
+    if (row.runtime != nullptr) {
+        EXPECT_TRUE(fs::is_regular_file(run.RuntimeLockFile())) << run.RuntimeLockFile();
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
