@@ -79,9 +79,12 @@ int OpenLockFile(const char* path)
 }
 
 // Takes the lock on the file unless another copy holds it; true when another
-// does. A lock that cannot be taken is left to the debug log.
+// does. A lock that cannot be taken is left to the debug log; an empty path
+// names no lock file.
 bool LockedByAnother(const wxString& path)
 {
+    if (path.empty())
+        return false;
     const int descriptor = OpenLockFile(path.fn_str());
     if (descriptor >= 0 && flock(descriptor, LOCK_EX | LOCK_NB) == 0) {
         g_heldLocks.push_back(descriptor);
@@ -100,7 +103,7 @@ bool LockedByAnother(const wxString& path)
 }
 
 // The runtime folder's lock file; empty when there is no runtime folder or
-// it is passed over.
+// it is passed over, which is left to the debug log.
 wxString RuntimeLockFilePath()
 {
     wxString folder;
@@ -116,12 +119,11 @@ wxString RuntimeLockFilePath()
 
 // A second copy lets go of what it took at once, so that its box keeps no
 // other start out.
-bool SecondCopy()
+void LetGoOfHeldLocks()
 {
     for (int descriptor : g_heldLocks)
         close(descriptor);
     g_heldLocks.clear();
-    return true;
 }
 
 } // namespace
@@ -133,11 +135,10 @@ bool SecondCopy()
 // other one needs.
 bool AnotherCopyRuns()
 {
-    if (LockedByAnother(HomeLockFilePath()))
-        return SecondCopy();
-    const wxString runtimeLock = RuntimeLockFilePath();
-    if (!runtimeLock.empty() && LockedByAnother(runtimeLock))
-        return SecondCopy();
+    if (LockedByAnother(HomeLockFilePath()) || LockedByAnother(RuntimeLockFilePath())) {
+        LetGoOfHeldLocks();
+        return true;
+    }
     return false;
 }
 

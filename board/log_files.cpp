@@ -53,7 +53,8 @@ std::string LogPath(const wxString& name)
     if (folder.empty())
         return std::string();
     const wxString path = folder + wxFileName::GetPathSeparator() + name;
-    // The bytes live in the text's cache of its conversion.
+    // The buffer points into the text's own cache of its conversion: the
+    // text must outlive it.
     const wxScopedCharBuffer bytes = path.fn_str();
     return std::string(bytes.data(), bytes.length());
 }
